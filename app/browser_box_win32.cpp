@@ -11,35 +11,22 @@
 #include "app/browser_site_win32.h"
 #include "app/control_settings.h"
 #include "app/control_win32.h"
-#include "values/com_ptr.h"
+#include "win/com.h"
+#include "win/device_contexts.h"
+#include "win/window_base.h"
 
 namespace korvane {
 namespace {
 
 const char kBrowserHostClass[] = "KorvaneBrowserBox";
 
-LRESULT CALLBACK host_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  switch (message) {
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      BeginPaint(hwnd, &ps);
-      FillRect(ps.hdc, &ps.rcPaint, GetSysColorBrush(COLOR_WINDOW));
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_GETDLGCODE: return DLGC_WANTARROWS;
-  }
-  return DefWindowProcA(hwnd, message, wparam, lparam);
-}
-
-class BrowserBox : public Control {
+class BrowserBox : public Control, public WindowBase<BrowserBox> {
  public:
   ~BrowserBox() override {
     unembed();
-    if (IsWindow(hwnd_)) DestroyWindow(hwnd_);
+    destroy_window();
   }
-  HWND hwnd() const override { return hwnd_; }
+  HWND hwnd() const override { return WindowBase::hwnd(); }
 
   bool translate_accelerator(const MSG& message) override {
     if (!active_object_) return false;
@@ -48,21 +35,9 @@ class BrowserBox : public Control {
   }
 
   bool create(const BrowserSettings& settings, const ControlPlace& place, HWND parent) {
-    HINSTANCE module = GetModuleHandleA(nullptr);
-    WNDCLASSA existing;
-    if (!GetClassInfoA(module, kBrowserHostClass, &existing)) {
-      WNDCLASSA wc = {};
-      wc.style = CS_DBLCLKS;
-      wc.lpfnWndProc = host_procedure;
-      wc.hInstance = module;
-      wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-      wc.lpszClassName = kBrowserHostClass;
-      RegisterClassA(&wc);
-    }
-    hwnd_ = CreateWindowExA(0, kBrowserHostClass, "", child_style(place), place.left, place.top, place.width,
-                            place.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(place.child_id)),
-                            module, nullptr);
-    if (!hwnd_) return false;
+    WindowCreation c = child_window(kBrowserHostClass, place, parent);
+    c.class_style = CS_DBLCLKS;
+    if (!create_window(c)) return false;
     // The control itself is optional: nothing is ever loaded into it (no start address).
     if (!embed()) return true;
     browser_->put_Offline(settings.offline ? VARIANT_TRUE : VARIANT_FALSE);
@@ -76,6 +51,20 @@ class BrowserBox : public Control {
   }
 
  private:
+  friend class WindowBase<BrowserBox>;
+  LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+      case WM_ERASEBKGND: return 1;
+      case WM_PAINT: {
+        PaintDc paint(hwnd());
+        FillRect(paint.get(), &paint.area(), GetSysColorBrush(COLOR_WINDOW));
+        return 0;
+      }
+      case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    }
+    return default_procedure(message, wparam, lparam);
+  }
+
   // Makes the control and activates it in place over the host's client area; on any refusal
   // undoes what was done and leaves the host window alone.
   bool embed() {
@@ -85,15 +74,15 @@ class BrowserBox : public Control {
       unembed();
       return false;
     }
-    site_.reset(new BrowserSite(hwnd_));
+    site_.reset(new BrowserSite(hwnd()));
     if (FAILED(object_->SetClientSite(site_.get()))) {
       unembed();
       return false;
     }
     client_site_set_ = true;
     RECT area;
-    GetClientRect(hwnd_, &area);
-    if (FAILED(object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site_.get(), 0, hwnd_, &area)) ||
+    GetClientRect(hwnd(), &area);
+    if (FAILED(object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site_.get(), 0, hwnd(), &area)) ||
         FAILED(browser_->QueryInterface(IID_IOleInPlaceActiveObject, active_object_.put_void()))) {
       unembed();
       return false;
@@ -119,7 +108,6 @@ class BrowserBox : public Control {
     site_.reset();
   }
 
-  HWND hwnd_ = nullptr;
   ComPtr<IWebBrowser2> browser_;
   ComPtr<IOleObject> object_;
   ComPtr<IOleInPlaceActiveObject> active_object_;

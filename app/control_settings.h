@@ -9,15 +9,14 @@
 #include <string>
 
 #include "values/bytes.h"
+#include "values/colour.h"
 
 namespace korvane {
-
-constexpr uint32_t kButtonFaceColour = 0xFF000000;  // "no colour": the system's button face
 
 struct WindowSettings {
   int32_t frame_style = 2;
   int32_t background_layout = 1;
-  uint32_t background_colour = kButtonFaceColour;
+  uint32_t background_colour = kNoColour;
   bool maximise_button = false;
   bool minimise_button = true;
   bool control_box = true;
@@ -45,7 +44,7 @@ struct LabelSettings {
   int32_t frame_style = 0;
   uint32_t shaded_frame_colours[3] = {0x808080, 0xFFFFFF, 0x808080};
   uint32_t text_colour = 0x000000;
-  uint32_t background_colour = kButtonFaceColour;
+  uint32_t background_colour = kNoColour;
   int32_t picture_layout = 1;
   int32_t shaded_background = 0;
   uint32_t shaded_background_colours[3] = {0x808080, 0xFFFFFF, 0x808080};

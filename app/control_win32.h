@@ -10,6 +10,7 @@
 #include "values/bytes.h"
 #include "values/control_place.h"
 #include "values/text.h"
+#include "win/hidden_window.h"
 
 namespace korvane {
 
@@ -32,9 +33,9 @@ class Control {
 // How a control raises its events: event number and the event's text argument (or null).
 using EventSink = std::function<void(int event, const char* argument)>;
 
-// The window of a control that has no appearance of its own (file dialogs, the drop target):
-// a plain child window at the control's stored place that is never shown.
-HWND create_hidden_control_window(HWND parent, const ControlPlace& place);
+// The window of a control that has no appearance of its own (the file dialogs): a plain child
+// window at the control's stored place that is never shown.
+std::unique_ptr<HiddenWindow> create_hidden_control_window(HWND parent, const ControlPlace& place);
 
 // A standard push button (the platform's "BUTTON" class) with the default GUI font.
 std::unique_ptr<Control> create_button(ByteSpan settings, const ControlPlace& place, HWND parent);
@@ -47,13 +48,5 @@ std::unique_ptr<Control> create_picture_button(ByteSpan settings, const ControlP
 std::unique_ptr<Control> create_file_dialog(ByteSpan settings, const ControlPlace& place, HWND parent);
 std::unique_ptr<Control> create_drop_target(ByteSpan settings, const ControlPlace& place, HWND parent,
                                             EventSink events);
-
-// Window styles every child control gets from the definition's state bits.
-inline DWORD child_style(const ControlPlace& place) {
-  DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
-  if (place.disabled) style |= WS_DISABLED;
-  if (place.tab_stop) style |= WS_TABSTOP;
-  return style;
-}
 
 }  // namespace korvane

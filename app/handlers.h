@@ -7,26 +7,15 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "generated/definition_numbers.h"
 #include "services/file_dialog.h"
 #include "values/bytes.h"
 #include "values/text.h"
 
 namespace korvane {
 
-constexpr uint32_t kMainWindowId = 0x52010001;
-constexpr uint32_t kMainWindowControlId = 0x06010000;
-constexpr uint32_t kDropTargetId = 0x16010032;
-constexpr uint32_t kLabelId = 0x16010031;
-constexpr uint32_t kBrowserBoxId = 0x16010030;
-constexpr uint32_t kBadgeButtonId = 0x16010028;
-constexpr uint32_t kSaveDialogId = 0x16010026;
-constexpr uint32_t kGenerateButtonId = 0x1601001D;
-constexpr uint32_t kPictureBoxId = 0x1601000C;
-constexpr uint32_t kImportButtonId = 0x16010008;
-constexpr uint32_t kOpenDialogId = 0x16010003;
-
-// The picture box's picture property; the file dialogs' numbers are in services/file_dialog.h.
-constexpr int kPictureProperty = 10;
+// Control ids, the picture property and the handler references come from the window definition's
+// generator; the file dialogs' property numbers are in services/file_dialog.h.
 
 constexpr const char kPictureFilter[] = "JPG文件(*.jpg)|*.jpg|GIF文件(*.GIF)|*.gif|BMP文件(*.BMP)|*.bmp";
 
@@ -45,15 +34,6 @@ class ControlHost {
   virtual int write_file(const char* name, std::initializer_list<ByteSpan> contents) = 0;
   virtual double current_time() = 0;
   virtual int32_t message_box(const char* text, int32_t flags, const char* title) = 0;
-};
-
-// Handler references, as the window definition stores them.
-enum HandlerReference : int32_t {
-  kCreatedHandler = 0,
-  kImportHandler = 1,
-  kGenerateHandler = 2,
-  kGotFileHandler = 3,
-  kHandlerCount = 4,
 };
 
 void on_created(ControlHost& host);

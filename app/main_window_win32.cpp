@@ -2,20 +2,14 @@
 
 #include <algorithm>
 
+#include "win/colours.h"
+#include "win/device_contexts.h"
+
 namespace korvane {
 namespace {
 
 const char kDefaultClassName[] = "WTWindow";
 constexpr int kApplicationIcon = 1;
-constexpr int kFirstChildId = 100;
-constexpr int kChildIdStep = 10;
-
-constexpr int kEventCreated = 0;
-constexpr int kEventMayClose = 1;
-constexpr int kEventDestroyed = 2;
-constexpr int kEventMoved = 3;
-constexpr int kEventResized = 4;
-constexpr int kEventClicked = 0;
 
 bool key_down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
@@ -29,9 +23,7 @@ MainWindow::MainWindow(const WindowDefinition& definition, WindowSettings settin
 
 MainWindow::~MainWindow() {
   controls_.clear();
-  if (IsWindow(hwnd_)) DestroyWindow(hwnd_);
-  if (big_icon_) DestroyIcon(big_icon_);
-  if (small_icon_) DestroyIcon(small_icon_);
+  destroy_window();
 }
 
 std::unique_ptr<MainWindow> MainWindow::build(const WindowDefinition& definition) {
@@ -39,34 +31,26 @@ std::unique_ptr<MainWindow> MainWindow::build(const WindowDefinition& definition
   std::optional<WindowSettings> settings = read_window_settings(definition.records[0].settings);
   if (!settings) return nullptr;
   std::unique_ptr<MainWindow> window(new MainWindow(definition, std::move(*settings)));
-  if (!window->create_window() || !window->create_controls()) return nullptr;
+  if (!window->create_main_window() || !window->create_controls()) return nullptr;
   window->arrange_controls();
 
   window->raise_event(kMainWindowControlId, kEventCreated);
-  if (IsWindow(window->hwnd_)) window->raise_event(kMainWindowControlId, kEventMoved);
-  if (IsWindow(window->hwnd_)) window->raise_event(kMainWindowControlId, kEventResized);
-  if (IsWindow(window->hwnd_) && (definition.records[0].state_flags & kStateVisible)) {
+  if (IsWindow(window->hwnd())) window->raise_event(kMainWindowControlId, kEventMoved);
+  if (IsWindow(window->hwnd())) window->raise_event(kMainWindowControlId, kEventResized);
+  if (IsWindow(window->hwnd()) && (definition.records[0].state_flags & kStateVisible)) {
     int show = SW_SHOW;
     if (window->settings_.start_position == 2) show = SW_SHOWMINIMIZED;
     if (window->settings_.start_position == 3) show = SW_SHOWMAXIMIZED;
-    ShowWindow(window->hwnd_, show);
+    ShowWindow(window->hwnd(), show);
   }
   return window;
 }
 
-bool MainWindow::create_window() {
+bool MainWindow::create_main_window() {
   HINSTANCE module = GetModuleHandleA(nullptr);
-  const char* class_name = settings_.class_name.empty() ? kDefaultClassName : settings_.class_name.c_str();
-  WNDCLASSA existing;
-  if (!GetClassInfoA(module, class_name, &existing)) {
-    WNDCLASSA wc = {};
-    wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = &MainWindow::window_procedure;
-    wc.hInstance = module;
-    wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-    wc.lpszClassName = class_name;
-    if (!RegisterClassA(&wc)) return false;
-  }
+  WindowCreation creation;
+  creation.class_name = settings_.class_name.empty() ? kDefaultClassName : settings_.class_name.c_str();
+  creation.caption = settings_.caption.c_str();
 
   DWORD style = WS_CLIPCHILDREN;
   DWORD ex_style = 0;
@@ -90,23 +74,27 @@ bool MainWindow::create_window() {
     left = (GetSystemMetrics(SM_CXSCREEN) - own.width) / 2;
     top = (GetSystemMetrics(SM_CYSCREEN) - own.height) / 2;
   }
-  hwnd_ = CreateWindowExA(ex_style, class_name, settings_.caption.c_str(), style, left, top, own.width, own.height,
-                          nullptr, nullptr, module, this);
-  if (!hwnd_) return false;
-
+  creation.ex_style = ex_style;
+  creation.style = style;
+  creation.left = left;
+  creation.top = top;
+  creation.width = own.width;
+  creation.height = own.height;
+  if (!create_window(creation)) return false;
+  
   RECT rect;
-  GetWindowRect(hwnd_, &rect);
+  GetWindowRect(hwnd(), &rect);
   if (rect.right - rect.left != own.width || rect.bottom - rect.top != own.height)
-    MoveWindow(hwnd_, rect.left, rect.top, own.width, own.height, FALSE);
+    MoveWindow(hwnd(), rect.left, rect.top, own.width, own.height, FALSE);
 
   if (settings_.icon.empty()) {
-    big_icon_ = static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(kApplicationIcon), IMAGE_ICON, 32, 32, 0));
-    small_icon_ = static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(kApplicationIcon), IMAGE_ICON, 16, 16, 0));
+    big_icon_ = IconHandle(static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(kApplicationIcon), IMAGE_ICON, 32, 32, 0)));
+    small_icon_ = IconHandle(static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(kApplicationIcon), IMAGE_ICON, 16, 16, 0)));
   }
-  if (big_icon_) SendMessageA(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon_));
-  if (small_icon_) SendMessageA(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_));
-  SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
-  if (!settings_.movable) DeleteMenu(GetSystemMenu(hwnd_, FALSE), SC_MOVE, MF_BYCOMMAND);
+  if (big_icon_) SendMessageA(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon_.get()));
+  if (small_icon_) SendMessageA(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_.get()));
+  SendMessageA(hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+  if (!settings_.movable) DeleteMenu(GetSystemMenu(hwnd(), FALSE), SC_MOVE, MF_BYCOMMAND);
   return true;
 }
 
@@ -134,13 +122,13 @@ bool MainWindow::create_controls() {
     const uint32_t id = r.control_id;
     EventSink events = [this, id](int event, const char* argument) { raise_event(id, event, argument); };
     switch (r.kind) {
-      case kKindLabel: e->control = create_label(r.settings, place, hwnd_); break;
-      case kKindButton: e->control = create_button(r.settings, place, hwnd_); break;
-      case kKindBrowserBox: e->control = create_browser_box(r.settings, place, hwnd_); break;
-      case kKindPictureBox: e->control = create_picture_box(r.settings, place, hwnd_); break;
-      case kKindPictureButton: e->control = create_picture_button(r.settings, place, hwnd_, events); break;
-      case kKindFileDialog: e->control = create_file_dialog(r.settings, place, hwnd_); break;
-      case kKindDropTarget: e->control = create_drop_target(r.settings, place, hwnd_, events); break;
+      case kKindLabel: e->control = create_label(r.settings, place, hwnd()); break;
+      case kKindButton: e->control = create_button(r.settings, place, hwnd()); break;
+      case kKindBrowserBox: e->control = create_browser_box(r.settings, place, hwnd()); break;
+      case kKindPictureBox: e->control = create_picture_box(r.settings, place, hwnd()); break;
+      case kKindPictureButton: e->control = create_picture_button(r.settings, place, hwnd(), events); break;
+      case kKindFileDialog: e->control = create_file_dialog(r.settings, place, hwnd()); break;
+      case kKindDropTarget: e->control = create_drop_target(r.settings, place, hwnd(), events); break;
       default: return false;
     }
     if (!e->control || !e->control->hwnd()) return false;
@@ -180,7 +168,7 @@ const MainWindow::Entry* MainWindow::find(uint32_t control_id) const {
 }
 
 HWND MainWindow::window_handle(uint32_t control_id) const {
-  if (control_id == kMainWindowControlId) return hwnd_;
+  if (control_id == kMainWindowControlId) return hwnd();
   const Entry* e = find(control_id);
   return e ? e->control->hwnd() : nullptr;
 }
@@ -230,8 +218,8 @@ void MainWindow::move_focus(bool backwards) {
 }
 
 bool MainWindow::pre_translate(const MSG& message) {
-  if (message.message != WM_KEYDOWN || !IsWindow(hwnd_)) return false;
-  if (message.hwnd != hwnd_ && !IsChild(hwnd_, message.hwnd)) return false;
+  if (message.message != WM_KEYDOWN || !IsWindow(hwnd())) return false;
+  if (message.hwnd != hwnd() && !IsChild(hwnd(), message.hwnd)) return false;
   for (Entry& e : controls_) {
     if (e.record->kind == kKindBrowserBox && holds_focus(e.control->hwnd(), GetFocus()) &&
         e.control->translate_accelerator(message))
@@ -245,7 +233,7 @@ bool MainWindow::pre_translate(const MSG& message) {
       return true;
     case VK_ESCAPE:
       if (ctrl || shift || alt || !settings_.esc_closes) return false;
-      SendMessageA(hwnd_, WM_CLOSE, 0, 0);
+      SendMessageA(hwnd(), WM_CLOSE, 0, 0);
       return true;
     default:
       return false;
@@ -254,21 +242,9 @@ bool MainWindow::pre_translate(const MSG& message) {
 
 // --- window procedure ------------------------------------------------------------------------
 
-LRESULT CALLBACK MainWindow::window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
-    self->hwnd_ = hwnd;
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (!self) return DefWindowProcA(hwnd, message, wparam, lparam);
-  if (message == WM_NCDESTROY) {
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-    // The program has no other window: its end is the end of the message loop.
-    PostQuitMessage(0);
-    return DefWindowProcA(hwnd, message, wparam, lparam);
-  }
-  return self->on_message(message, wparam, lparam);
+void MainWindow::on_window_gone() {
+  // The program has no other window: its end is the end of the message loop.
+  PostQuitMessage(0);
 }
 
 LRESULT MainWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -280,22 +256,17 @@ LRESULT MainWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CLOSE:
       // Nothing is bound to may-close: closing is always allowed.
       raise_event(kMainWindowControlId, kEventMayClose);
-      DestroyWindow(hwnd_);
+      destroy_window();
       return 0;
     case WM_DESTROY: on_destroy(); return 0;
   }
-  return DefWindowProcA(hwnd_, message, wparam, lparam);
+  return default_procedure(message, wparam, lparam);
 }
 
 void MainWindow::on_paint() {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd_, &ps);
-  COLORREF colour = settings_.background_colour == kButtonFaceColour ? GetSysColor(COLOR_BTNFACE)
-                                                                      : settings_.background_colour;
-  HBRUSH brush = CreateSolidBrush(colour);
-  FillRect(dc, &ps.rcPaint, brush);
-  DeleteObject(brush);
-  EndPaint(hwnd_, &ps);
+  PaintDc paint(hwnd());
+  BrushHandle brush(CreateSolidBrush(background_colour(settings_.background_colour)));
+  FillRect(paint.get(), &paint.area(), brush.get());
 }
 
 void MainWindow::on_command(WPARAM wparam, LPARAM lparam) {
@@ -312,13 +283,13 @@ void MainWindow::on_command(WPARAM wparam, LPARAM lparam) {
 void MainWindow::on_activate(WPARAM wparam) {
   if (LOWORD(wparam) == WA_INACTIVE) {
     HWND focus = GetFocus();
-    if (focus && IsChild(hwnd_, focus)) focus_before_deactivation_ = focus;
+    if (focus && IsChild(hwnd(), focus)) focus_before_deactivation_ = focus;
     return;
   }
   HWND target = focus_before_deactivation_;
-  if (!target || !IsWindow(target) || !IsChild(hwnd_, target)) {
+  if (!target || !IsWindow(target) || !IsChild(hwnd(), target)) {
     std::vector<HWND> cycle = tab_cycle();
-    target = cycle.empty() ? hwnd_ : cycle.front();
+    target = cycle.empty() ? hwnd() : cycle.front();
   }
   SetFocus(target);
 }

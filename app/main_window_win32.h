@@ -10,16 +10,17 @@
 #include "app/control_win32.h"
 #include "app/handlers.h"
 #include "app/window_definition.h"
+#include "win/handles.h"
+#include "win/window_base.h"
 
 namespace korvane {
 
-class MainWindow : public ControlHost {
+class MainWindow : public WindowBase<MainWindow>, public ControlHost {
  public:
   // Nothing when the window or any control cannot be made.
   static std::unique_ptr<MainWindow> build(const WindowDefinition& definition);
   ~MainWindow() override;
 
-  HWND hwnd() const { return hwnd_; }
   // Keyboard handling before translation: true when the key was consumed.
   bool pre_translate(const MSG& message);
 
@@ -47,7 +48,7 @@ class MainWindow : public ControlHost {
   };
 
   MainWindow(const WindowDefinition& definition, WindowSettings settings);
-  bool create_window();
+  bool create_main_window();
   bool create_controls();
   void arrange_controls();
   void raise_event(uint32_t control_id, int event, const char* argument = nullptr);
@@ -56,8 +57,9 @@ class MainWindow : public ControlHost {
   std::vector<HWND> tab_cycle() const;
   void move_focus(bool backwards);
 
-  static LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  friend class WindowBase<MainWindow>;
   LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam);
+  void on_window_gone();
   void on_paint();
   void on_command(WPARAM wparam, LPARAM lparam);
   void on_activate(WPARAM wparam);
@@ -65,9 +67,8 @@ class MainWindow : public ControlHost {
 
   const WindowDefinition& definition_;
   WindowSettings settings_;
-  HWND hwnd_ = nullptr;
-  HICON big_icon_ = nullptr;
-  HICON small_icon_ = nullptr;
+  IconHandle big_icon_;
+  IconHandle small_icon_;
   HWND focus_before_deactivation_ = nullptr;
   std::vector<Entry> controls_;
 };

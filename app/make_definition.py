@@ -7,9 +7,13 @@ events) followed by the kind's own settings record. Everything is little-endian;
 the records are code page 936.
 
 Usage: make_definition.py BADGE_BMP OUTPUT_CPP [--raise-version NAME] [--truncate BYTES]
+       make_definition.py --numbers OUTPUT_H
   --raise-version NAME  stores the named control's settings record one version too high
                         (a test build: the window must then refuse to build)
   --truncate BYTES      keeps only the first BYTES bytes (a test build: unreadable block)
+  --numbers OUTPUT_H    writes the numbers that tie the block to the code instead: control ids,
+                        the child ids the window builder gives them, kinds, state bits, event,
+                        property and handler numbers, for the program and its tests alike
 """
 import argparse
 import struct
@@ -23,9 +27,32 @@ FILE_DIALOG, PICTURE_BUTTON, BROWSER_BOX, DROP_TARGET = 0x1001F, 0x1002D, 0x2000
 
 # Handler references bound at load time; -1 is none.
 CREATED_HANDLER, IMPORT_HANDLER, GENERATE_HANDLER, GOT_FILE_HANDLER = 0, 1, 2, 3
+HANDLER_COUNT = 4
 
 VISIBLE, DISABLED, TAB_STOP = 1, 2, 4
-BUTTON_FACE = 0xFF000000
+NO_COLOUR = 0xFF000000  # the system's button face for a background
+
+# Control ids, in the order of the control table.
+DROP_TARGET_ID = 0x16010032
+LABEL_ID = 0x16010031
+BROWSER_BOX_ID = 0x16010030
+BADGE_BUTTON_ID = 0x16010028
+SAVE_DIALOG_ID = 0x16010026
+GENERATE_BUTTON_ID = 0x1601001D
+PICTURE_BOX_ID = 0x1601000C
+IMPORT_BUTTON_ID = 0x16010008
+OPEN_DIALOG_ID = 0x16010003
+
+# Child window ids: the builder numbers the controls' windows in ascending control id order.
+FIRST_CHILD_ID, CHILD_ID_STEP = 100, 10
+
+# Event numbers: the main window's, a button's and picture button's click, the drop target's.
+EVENT_CREATED, EVENT_MAY_CLOSE, EVENT_DESTROYED, EVENT_MOVED, EVENT_RESIZED = 0, 1, 2, 3, 4
+EVENT_CLICKED = 0
+EVENT_GOT_TEXT, EVENT_GOT_HTML, EVENT_GOT_LINK, EVENT_GOT_FILE = 0, 1, 2, 3
+
+# The picture box's picture property.
+PICTURE_PROPERTY = 10
 
 LABEL_TEXT = "\r\n".join([
     "iPhone QQKorvane",
@@ -64,7 +91,7 @@ def window_settings(version=6):
     r = u32(version)
     r += i32(2)            # frame style: fixed single
     r += i32(1)            # background-picture layout
-    r += u32(BUTTON_FACE)  # background colour
+    r += u32(NO_COLOUR)  # background colour
     r += i32(0) + i32(1)   # maximise button, minimise button
     r += i32(1)            # control box
     r += i32(1)            # start position: centred
@@ -88,7 +115,7 @@ def label_settings(text, version=2):
     r += i32(0) + i32(8) + i32(0)  # text effect, shaded-frame width, frame style
     r += u32(0x808080) + u32(0xFFFFFF) + u32(0x808080)
     r += u32(0x000000)             # text colour
-    r += u32(BUTTON_FACE)          # background colour
+    r += u32(NO_COLOUR)          # background colour
     r += i32(1) + i32(0)           # picture layout, shaded background
     r += u32(0x808080) + u32(0xFFFFFF) + u32(0x808080)
     r += i32(0) + i32(1) + i32(1)  # horizontal alignment, vertical alignment, word wrap
@@ -158,24 +185,24 @@ def controls(badge, raised):
     # Rows in the order of the control table; the window's own record comes first.
     return [
         (WINDOW_CONTROL_ID, common_record(MAIN_WINDOW, "", (50, 50, 163, 306), 0, [], VISIBLE,
-                                          [(0, CREATED_HANDLER)], window_settings(v("window", 6)))),
-        (0x16010032, common_record(DROP_TARGET, "拖放对象1", (114, 234, 48, 30), 0, [], 0,
-                                   [(3, GOT_FILE_HANDLER)], drop_target_settings(v("拖放对象1", 1)))),
-        (0x16010031, common_record(LABEL, "标签1", (2, 183, 153, 82), 0, [], VISIBLE, [],
+                                          [(EVENT_CREATED, CREATED_HANDLER)], window_settings(v("window", 6)))),
+        (DROP_TARGET_ID, common_record(DROP_TARGET, "拖放对象1", (114, 234, 48, 30), 0, [], 0,
+                                   [(EVENT_GOT_FILE, GOT_FILE_HANDLER)], drop_target_settings(v("拖放对象1", 1)))),
+        (LABEL_ID, common_record(LABEL, "标签1", (2, 183, 153, 82), 0, [], VISIBLE, [],
                                    label_settings(LABEL_TEXT, v("标签1", 2)))),
-        (0x16010030, common_record(BROWSER_BOX, "超文本浏览框1", (1, 1, 1, 1), 0, [], VISIBLE | TAB_STOP, [],
+        (BROWSER_BOX_ID, common_record(BROWSER_BOX, "超文本浏览框1", (1, 1, 1, 1), 0, [], VISIBLE | TAB_STOP, [],
                                    browser_settings(v("超文本浏览框1", 1)))),
-        (0x16010028, common_record(PICTURE_BUTTON, "图形按钮1", (94, 71, 60, 83), 0x1601000C, [], VISIBLE, [],
+        (BADGE_BUTTON_ID, common_record(PICTURE_BUTTON, "图形按钮1", (94, 71, 60, 83), PICTURE_BOX_ID, [], VISIBLE, [],
                                    picture_button_settings(badge, v("图形按钮1", 1)))),
-        (0x16010026, common_record(FILE_DIALOG, "通用对话框1", (312, 280, 24, 48), 0, [], 0, [],
+        (SAVE_DIALOG_ID, common_record(FILE_DIALOG, "通用对话框1", (312, 280, 24, 48), 0, [], 0, [],
                                    file_dialog_settings(1, PICTURE_FILTER_STORED, "bmp", v("通用对话框1", 1)))),
-        (0x1601001D, common_record(BUTTON, "按钮2", (78, 153, 72, 24), 0, [], VISIBLE | TAB_STOP,
-                                   [(0, GENERATE_HANDLER)], button_settings("生成头像", v("按钮2", 1)))),
-        (0x1601000C, common_record(PICTURE_BOX, "图片框1", (2, 1, 150, 150), 0, [0x16010028], VISIBLE, [],
+        (GENERATE_BUTTON_ID, common_record(BUTTON, "按钮2", (78, 153, 72, 24), 0, [], VISIBLE | TAB_STOP,
+                                   [(EVENT_CLICKED, GENERATE_HANDLER)], button_settings("生成头像", v("按钮2", 1)))),
+        (PICTURE_BOX_ID, common_record(PICTURE_BOX, "图片框1", (2, 1, 150, 150), 0, [BADGE_BUTTON_ID], VISIBLE, [],
                                    picture_box_settings(v("图片框1", 2)))),
-        (0x16010008, common_record(BUTTON, "按钮1", (3, 152, 72, 24), 0, [], VISIBLE | TAB_STOP,
-                                   [(0, IMPORT_HANDLER)], button_settings("导入头像", v("按钮1", 1)))),
-        (0x16010003, common_record(FILE_DIALOG, "通用对话框2", (249, 300, 32, 24), 0, [], 0, [],
+        (IMPORT_BUTTON_ID, common_record(BUTTON, "按钮1", (3, 152, 72, 24), 0, [], VISIBLE | TAB_STOP,
+                                   [(EVENT_CLICKED, IMPORT_HANDLER)], button_settings("导入头像", v("按钮1", 1)))),
+        (OPEN_DIALOG_ID, common_record(FILE_DIALOG, "通用对话框2", (249, 300, 32, 24), 0, [], 0, [],
                                    file_dialog_settings(0, "", "", v("通用对话框2", 1)))),
     ]
 
@@ -193,13 +220,55 @@ def block(badge, raised=None):
     return u32(8) + u32(WINDOW_ID) + u32(0) + window
 
 
+def numbers_header():
+    def camel(name):
+        return "".join(part.capitalize() for part in name.lower().split("_"))
+
+    def constant(name, value, kind="uint32_t"):
+        text = ("0x%08X" if value > 0xFFFFFF else "0x%X") % value if kind == "uint32_t" and value > 0xFF else "%d" % value
+        return "constexpr %s k%s = %s;" % (kind, camel(name), text)
+
+    ids = ["DROP_TARGET", "LABEL", "BROWSER_BOX", "BADGE_BUTTON", "SAVE_DIALOG", "GENERATE_BUTTON",
+           "PICTURE_BOX", "IMPORT_BUTTON", "OPEN_DIALOG"]
+    g = globals()
+    out = ["// Generated by app/make_definition.py --numbers: the numbers that tie the window definition",
+           "// block to the code and the tests. Change them there, never here.",
+           "#pragma once", "#include <cstdint>", "", "namespace korvane {", "",
+           constant("MAIN_WINDOW_ID", WINDOW_ID), constant("MAIN_WINDOW_CONTROL_ID", WINDOW_CONTROL_ID)]
+    out += [constant(name + "_ID", g[name + "_ID"]) for name in ids]
+    out += ["", "// Child window ids of the controls' windows, given in ascending control id order.",
+            constant("FIRST_CHILD_ID", FIRST_CHILD_ID, "int"), constant("CHILD_ID_STEP", CHILD_ID_STEP, "int")]
+    by_id = sorted(ids, key=lambda name: g[name + "_ID"])
+    out += [constant(name + "_CHILD_ID", FIRST_CHILD_ID + CHILD_ID_STEP * i, "int") for i, name in enumerate(by_id)]
+    out += ["", "// Kinds and state bits of the control records."]
+    out += [constant("KIND_" + k, g[k]) for k in ["MAIN_WINDOW", "PICTURE_BOX", "LABEL", "BUTTON", "FILE_DIALOG",
+                                                  "PICTURE_BUTTON", "BROWSER_BOX", "DROP_TARGET"]]
+    out += [constant("STATE_" + k, g[k]) for k in ["VISIBLE", "DISABLED", "TAB_STOP"]]
+    out += ["", "// Event numbers: the main window's, a button's click, the drop target's."]
+    out += [constant(k, g[k], "int") for k in ["EVENT_CREATED", "EVENT_MAY_CLOSE", "EVENT_DESTROYED", "EVENT_MOVED",
+                                              "EVENT_RESIZED", "EVENT_CLICKED", "EVENT_GOT_TEXT", "EVENT_GOT_HTML",
+                                              "EVENT_GOT_LINK", "EVENT_GOT_FILE"]]
+    out += ["", constant("PICTURE_PROPERTY", PICTURE_PROPERTY, "int"), "",
+            "// Handler references, as the block stores them; -1 is none.",
+            "enum HandlerReference : int32_t {"]
+    out += ["  k%s = %d," % (camel(k), g[k]) for k in ["CREATED_HANDLER", "IMPORT_HANDLER", "GENERATE_HANDLER",
+                                                       "GOT_FILE_HANDLER", "HANDLER_COUNT"]]
+    out += ["};", "", "}  // namespace korvane", ""]
+    return "\n".join(out)
+
+
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("badge")
-    ap.add_argument("output")
+    ap.add_argument("badge", nargs="?")
+    ap.add_argument("output", nargs="?")
     ap.add_argument("--raise-version")
     ap.add_argument("--truncate", type=int)
+    ap.add_argument("--numbers")
     a = ap.parse_args()
+    if a.numbers:
+        with open(a.numbers, "w") as f:
+            f.write(numbers_header())
+        return
     with open(a.badge, "rb") as f:
         badge = f.read()
     data = block(badge, a.raise_version)

@@ -1,12 +1,11 @@
 #include "app/program_win32.h"
 
-#include <ole2.h>
-
 #include <memory>
 
 #include "app/fatal_report_win32.h"
 #include "app/main_window_win32.h"
 #include "app/window_definition.h"
+#include "win/com.h"
 
 namespace korvane {
 namespace {
@@ -14,7 +13,7 @@ namespace {
 // What start-up acquired, released by the exit steps on both ways out (normal close and fatal
 // report).
 struct ProgramState {
-  bool ole_initialised = false;
+  std::unique_ptr<OleSession> ole;
   std::unique_ptr<WindowDefinition> definition;
   std::unique_ptr<MainWindow> window;
 };
@@ -23,8 +22,7 @@ ProgramState* g_state = nullptr;
 void exit_steps() {
   if (!g_state) return;
   g_state->window.reset();  // releases the icons the window loaded
-  if (g_state->ole_initialised) OleUninitialize();
-  g_state->ole_initialised = false;
+  g_state->ole.reset();
 }
 
 void make_executable_folder_current() {
@@ -60,7 +58,7 @@ int run_program(HINSTANCE) {
   set_exit_steps(exit_steps);
   install_allocation_failure_report();
 
-  state.ole_initialised = SUCCEEDED(OleInitialize(nullptr));
+  state.ole = std::make_unique<OleSession>();
   make_executable_folder_current();
 
   std::optional<WindowDefinition> definition = read_window_definition(stored_window_definition());

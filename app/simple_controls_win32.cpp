@@ -4,77 +4,47 @@
 
 #include "app/control_settings.h"
 #include "app/control_win32.h"
+#include "win/colours.h"
+#include "win/device_contexts.h"
+#include "win/hidden_window.h"
+#include "win/window_base.h"
 
 namespace korvane {
 namespace {
 
-HINSTANCE this_module() { return GetModuleHandleA(nullptr); }
-
 const char kHiddenClass[] = "KorvaneHiddenControl";
 const char kLabelClass[] = "KorvaneLabel";
 
-void register_class_once(const char* name, WNDPROC procedure) {
-  WNDCLASSA existing;
-  if (GetClassInfoA(this_module(), name, &existing)) return;
-  WNDCLASSA wc = {};
-  wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = procedure;
-  wc.hInstance = this_module();
-  wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-  wc.lpszClassName = name;
-  RegisterClassA(&wc);
-}
-
 class Button : public Control {
  public:
-  explicit Button(HWND hwnd) : hwnd_(hwnd) {}
-  ~Button() override {
-    if (IsWindow(hwnd_)) DestroyWindow(hwnd_);
-  }
-  HWND hwnd() const override { return hwnd_; }
+  explicit Button(HWND hwnd) : window_(hwnd) {}
+  HWND hwnd() const override { return window_.get(); }
 
  private:
-  HWND hwnd_;
+  WindowHandle window_;
 };
 
 // The label paints itself: button face, then its text from the top-left corner, wrapped at
 // every "\r\n" and wherever a line is wider than the label.
-class Label : public Control {
+class Label : public Control, public WindowBase<Label> {
  public:
-  Label(LabelSettings settings) : settings_(std::move(settings)) {}
-  ~Label() override {
-    if (IsWindow(hwnd_)) DestroyWindow(hwnd_);
-  }
-  HWND hwnd() const override { return hwnd_; }
+  explicit Label(LabelSettings settings) : settings_(std::move(settings)) {}
+  HWND hwnd() const override { return WindowBase::hwnd(); }
 
   bool create(const ControlPlace& place, HWND parent) {
-    register_class_once(kLabelClass, &Label::window_procedure);
-    hwnd_ = CreateWindowExA(0, kLabelClass, settings_.text.c_str(), child_style(place), place.left, place.top,
-                            place.width, place.height, parent,
-                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(place.child_id)), this_module(), this);
-    return hwnd_ != nullptr;
+    WindowCreation c = child_window(kLabelClass, place, parent);
+    c.caption = settings_.text.c_str();
+    return create_window(c);
   }
 
  private:
-  static LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-      auto* create = reinterpret_cast<CREATESTRUCTA*>(lparam);
-      SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<Label*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  friend class WindowBase<Label>;
+  LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
       case WM_ERASEBKGND: return 1;
-      case WM_PAINT:
-        if (self) {
-          self->on_paint(hwnd);
-          return 0;
-        }
-        break;
-      case WM_NCDESTROY:
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-        break;
+      case WM_PAINT: on_paint(); return 0;
     }
-    return DefWindowProcA(hwnd, message, wparam, lparam);
+    return default_procedure(message, wparam, lparam);
   }
 
   UINT draw_flags() const {
@@ -91,39 +61,26 @@ class Label : public Control {
     return flags;
   }
 
-  void on_paint(HWND hwnd) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
+  void on_paint() {
+    PaintDc paint(hwnd());
+    HDC dc = paint.get();
     RECT client;
-    GetClientRect(hwnd, &client);
-    COLORREF background = settings_.background_colour == kButtonFaceColour ? GetSysColor(COLOR_BTNFACE)
-                                                                           : settings_.background_colour;
-    HBRUSH brush = CreateSolidBrush(background);
-    FillRect(dc, &client, brush);
-    DeleteObject(brush);
-    HGDIOBJ old_font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    GetClientRect(hwnd(), &client);
+    BrushHandle brush(CreateSolidBrush(background_colour(settings_.background_colour)));
+    FillRect(dc, &client, brush.get());
+    SelectedObject font(dc, GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, settings_.text_colour);
     DrawTextA(dc, settings_.text.c_str(), static_cast<int>(settings_.text.size()), &client, draw_flags());
-    SelectObject(dc, old_font);
-    EndPaint(hwnd, &ps);
   }
 
   LabelSettings settings_;
-  HWND hwnd_ = nullptr;
 };
-
-LRESULT CALLBACK hidden_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  return DefWindowProcA(hwnd, message, wparam, lparam);
-}
 
 }  // namespace
 
-HWND create_hidden_control_window(HWND parent, const ControlPlace& place) {
-  register_class_once(kHiddenClass, hidden_procedure);
-  return CreateWindowExA(0, kHiddenClass, "", WS_CHILD | WS_CLIPSIBLINGS, place.left, place.top, place.width,
-                         place.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(place.child_id)),
-                         this_module(), nullptr);
+std::unique_ptr<HiddenWindow> create_hidden_control_window(HWND parent, const ControlPlace& place) {
+  return HiddenWindow::create(kHiddenClass, place, parent);
 }
 
 std::unique_ptr<Control> create_button(ByteSpan record, const ControlPlace& place, HWND parent) {
@@ -133,7 +90,7 @@ std::unique_ptr<Control> create_button(ByteSpan record, const ControlPlace& plac
                 (settings->button_type == 1 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
   HWND hwnd = CreateWindowExA(0, "BUTTON", settings->caption.c_str(), style, place.left, place.top, place.width,
                               place.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(place.child_id)),
-                              this_module(), nullptr);
+                              GetModuleHandleA(nullptr), nullptr);
   if (!hwnd) return nullptr;
   SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
   return std::make_unique<Button>(hwnd);

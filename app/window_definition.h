@@ -8,28 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "generated/definition_numbers.h"  // kinds, state bits, ids, events
 #include "values/bytes.h"
 
 namespace korvane {
 
 extern const unsigned char kWindowDefinitionBlock[];
 extern const size_t kWindowDefinitionBlockSize;
-
-// Kind numbers: (module number << 16) + kind index.
-enum ControlKind : uint32_t {
-  kKindMainWindow = 0x10001,
-  kKindPictureBox = 0x10006,
-  kKindLabel = 0x1000A,
-  kKindButton = 0x1000B,
-  kKindFileDialog = 0x1001F,
-  kKindPictureButton = 0x1002D,
-  kKindBrowserBox = 0x20001,
-  kKindDropTarget = 0x30001,
-};
-
-constexpr uint32_t kStateVisible = 1;
-constexpr uint32_t kStateDisabled = 2;
-constexpr uint32_t kStateTabStop = 4;
 
 struct EventBinding {
   uint32_t event = 0;

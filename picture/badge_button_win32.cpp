@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "picture/badge_shape.h"
-#include "picture/gdi_owners_win32.h"
+#include "win/device_contexts.h"
+#include "win/handles.h"
 #include "picture/picture.h"
+#include "win/window_base.h"
 
 namespace korvane {
 namespace {
@@ -16,7 +18,7 @@ namespace {
 constexpr char kClassName[] = "KorvanePicBtn";
 
 struct ButtonBitmap {
-  BitmapOwner bitmap;  // in the display's format
+  BitmapHandle bitmap;  // in the display's format
   int32_t width = 0;
   int32_t height = 0;
 };
@@ -24,8 +26,8 @@ struct ButtonBitmap {
 // The bytes a decoded picture's kind needs, checked against what the decoder delivered.
 bool holds(const PixelBlock& block, uint64_t needed) { return block.bytes && needed <= block.size; }
 
-BitmapOwner display_bitmap(HDC screen, int32_t width, int32_t height) {
-  return BitmapOwner(CreateCompatibleBitmap(screen, width, height));
+BitmapHandle display_bitmap(HDC screen, int32_t width, int32_t height) {
+  return BitmapHandle(CreateCompatibleBitmap(screen, width, height));
 }
 
 // Bottom-up rows of blue, green, red, unpadded (bmp and jpeg): copied into a DIB's 4-byte rows.
@@ -80,7 +82,7 @@ ButtonBitmap from_pcx1(HDC screen, const DecodedPicture& picture) {
       !holds(picture.pixels, uint64_t(picture.row_bytes) * uint64_t(picture.height))) {
     return {};
   }
-  BitmapOwner mono(CreateBitmap(picture.width, picture.height, 1, 1, picture.pixels.bytes.get()));
+  BitmapHandle mono(CreateBitmap(picture.width, picture.height, 1, 1, picture.pixels.bytes.get()));
   ButtonBitmap out{display_bitmap(screen, picture.width, picture.height), picture.width, picture.height};
   MemoryDc from(screen);
   MemoryDc to(screen);
@@ -109,7 +111,7 @@ ButtonBitmap bitmap_from_picture(ByteSpan bytes) {
   }
 }
 
-RegionOwner region_from_rects(const ShapeRect* rects, size_t count) {
+RegionHandle region_from_rects(const ShapeRect* rects, size_t count) {
   std::vector<uint8_t> data(sizeof(RGNDATAHEADER) + count * sizeof(RECT));
   auto* header = reinterpret_cast<RGNDATAHEADER*>(data.data());
   header->dwSize = sizeof(RGNDATAHEADER);
@@ -126,18 +128,18 @@ RegionOwner region_from_rects(const ShapeRect* rects, size_t count) {
     bounds.bottom = std::max(bounds.bottom, out[i].bottom);
   }
   header->rcBound = bounds;
-  return RegionOwner(ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), reinterpret_cast<RGNDATA*>(data.data())));
+  return RegionHandle(ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), reinterpret_cast<RGNDATA*>(data.data())));
 }
 
 // The region of the bitmap's pixels that do not match `key`; null when it cannot be built.
-RegionOwner picture_shape(const ButtonBitmap& picture, COLORREF key) {
+RegionHandle picture_shape(const ButtonBitmap& picture, COLORREF key) {
   const int32_t w = picture.width;
   const int32_t h = picture.height;
   WindowDc screen = WindowDc::client(nullptr);
-  if (!screen || w <= 0 || h <= 0) return RegionOwner();
+  if (!screen || w <= 0 || h <= 0) return RegionHandle();
   MemoryDc source(screen.get());
   MemoryDc copy(screen.get());
-  if (!source || !copy) return RegionOwner();
+  if (!source || !copy) return RegionHandle();
   SelectedObject source_selected(source.get(), picture.bitmap.get());
 
   // A 32-bit copy read top row first.
@@ -149,11 +151,11 @@ RegionOwner picture_shape(const ButtonBitmap& picture, COLORREF key) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  BitmapOwner buffer(CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  if (!buffer || !bits) return RegionOwner();
+  BitmapHandle buffer(CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!buffer || !bits) return RegionHandle();
   {
     SelectedObject copy_selected(copy.get(), buffer.get());
-    if (!BitBlt(copy.get(), 0, 0, w, h, source.get(), 0, 0, SRCCOPY)) return RegionOwner();
+    if (!BitBlt(copy.get(), 0, 0, w, h, source.get(), 0, 0, SRCCOPY)) return RegionHandle();
   }
   GdiFlush();
 
@@ -167,44 +169,40 @@ RegionOwner picture_shape(const ButtonBitmap& picture, COLORREF key) {
   SetPixel(source.get(), kx, ky, remembered);
   const uint32_t dib_key = uint32_t{GetRValue(seen)} << 16 | uint32_t{GetGValue(seen)} << 8 | GetBValue(seen);
 
-  RegionOwner shape(CreateRectRgn(0, 0, 0, 0));
-  if (!shape) return RegionOwner();
+  RegionHandle shape(CreateRectRgn(0, 0, 0, 0));
+  if (!shape) return RegionHandle();
   bool failed = false;
   build_picture_shape(static_cast<const uint32_t*>(bits), w, h, dib_key, [&](const ShapeRect* rects, size_t n) {
     if (failed || n == 0) return;
-    RegionOwner part = region_from_rects(rects, n);
+    RegionHandle part = region_from_rects(rects, n);
     if (!part || CombineRgn(shape.get(), shape.get(), part.get(), RGN_OR) == ERROR) failed = true;
   });
-  return failed ? RegionOwner() : std::move(shape);
+  return failed ? RegionHandle() : std::move(shape);
 }
 
 }  // namespace
 
-class PictureButton::Window {
+class PictureButton::Window : public WindowBase<PictureButton::Window> {
  public:
   explicit Window(const PictureButtonSettings& settings)
       : toggle_(settings.toggle),
         checked_(settings.checked),
         transparent_colour_(settings.transparent_colour),
         has_key_(settings.has_transparent_colour()) {}
-  ~Window() {
-    if (hwnd_) DestroyWindow(hwnd_);
-  }
 
-  bool create_window(const ControlPlace& place, HWND parent);
+  bool create(const ControlPlace& place, HWND parent);
   void load_pictures(const PictureButtonSettings& settings);
   void apply_shape();
   void apply_checked() { state_ = toggle_ && checked_ ? ButtonState::pressed : ButtonState::normal; }
 
-  HWND hwnd_ = nullptr;
   std::function<void()> on_click_;
   ButtonState state_ = ButtonState::normal;
   bool toggle_;
   bool checked_;
 
  private:
-  static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-  LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
+  friend class WindowBase<PictureButton::Window>;
+  LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam);
   void OnPaint();
   void OnLeftButtonDown(POINT point);
   void OnMouseMove(POINT point, WPARAM keys);
@@ -213,14 +211,14 @@ class PictureButton::Window {
 
   const ButtonBitmap* chosen_bitmap() const;
   void set_state(ButtonState state);
-  bool enabled() const { return IsWindowEnabled(hwnd_) != FALSE; }
+  bool enabled() const { return IsWindowEnabled(hwnd()) != FALSE; }
   bool inside_client(POINT point) const {
     RECT client;
-    GetClientRect(hwnd_, &client);
+    GetClientRect(hwnd(), &client);
     return PtInRect(&client, point) != FALSE;
   }
   void release_capture() {
-    if (GetCapture() == hwnd_) ReleaseCapture();
+    if (GetCapture() == hwnd()) ReleaseCapture();
   }
 
   uint32_t transparent_colour_;
@@ -228,23 +226,8 @@ class PictureButton::Window {
   ButtonBitmap normal_, hover_, pressed_, disabled_;
 };
 
-bool PictureButton::Window::create_window(const ControlPlace& place, HWND parent) {
-  static const bool registered = [] {
-    WNDCLASSA wc = {};
-    wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = procedure;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.lpszClassName = kClassName;
-    return RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-  }();
-  if (!registered) return false;
-  DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
-  if (place.disabled) style |= WS_DISABLED;
-  if (place.tab_stop) style |= WS_TABSTOP;
-  CreateWindowExA(0, kClassName, "", style, place.left, place.top, place.width, place.height, parent,
-                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(place.child_id)), GetModuleHandleA(nullptr), this);
-  return hwnd_ != nullptr;
+bool PictureButton::Window::create(const ControlPlace& place, HWND parent) {
+  return create_window(child_window(kClassName, place, parent));
 }
 
 void PictureButton::Window::load_pictures(const PictureButtonSettings& settings) {
@@ -269,43 +252,25 @@ const ButtonBitmap* PictureButton::Window::chosen_bitmap() const {
 
 void PictureButton::Window::apply_shape() {
   const ButtonBitmap* chosen = chosen_bitmap();
-  RegionOwner shape;
+  RegionHandle shape;
   if (has_key_ && chosen) shape = picture_shape(*chosen, transparent_colour_);
   if (shape) {
     // On success the window owns the region.
-    if (SetWindowRgn(hwnd_, shape.get(), TRUE)) shape.release();
+    if (SetWindowRgn(hwnd(), shape.get(), TRUE)) shape.release();
   } else {
-    SetWindowRgn(hwnd_, nullptr, TRUE);
+    SetWindowRgn(hwnd(), nullptr, TRUE);
   }
-  InvalidateRect(hwnd_, nullptr, TRUE);
+  InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
 void PictureButton::Window::set_state(ButtonState state) {
   if (state == state_) return;
   state_ = state;
   apply_shape();
-  UpdateWindow(hwnd_);
+  UpdateWindow(hwnd());
 }
 
-LRESULT CALLBACK PictureButton::Window::procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  Window* self;
-  if (message == WM_NCCREATE) {
-    self = static_cast<Window*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
-    self->hwnd_ = window;
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  } else {
-    self = reinterpret_cast<Window*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  }
-  if (!self) return DefWindowProcA(window, message, wparam, lparam);
-  if (message == WM_NCDESTROY) {
-    SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-    self->hwnd_ = nullptr;
-    return DefWindowProcA(window, message, wparam, lparam);
-  }
-  return self->handle(message, wparam, lparam);
-}
-
-LRESULT PictureButton::Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT PictureButton::Window::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
   const POINT point{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
   switch (message) {
     case WM_PAINT: OnPaint(); return 0;
@@ -315,19 +280,19 @@ LRESULT PictureButton::Window::handle(UINT message, WPARAM wparam, LPARAM lparam
     case WM_MOUSEMOVE: OnMouseMove(point, wparam); return 0;
     case WM_LBUTTONUP: OnLeftButtonUp(point); return 0;
     case WM_ENABLE: OnEnable(); return 0;
-    default: return DefWindowProcA(hwnd_, message, wparam, lparam);
+    default: return default_procedure(message, wparam, lparam);
   }
 }
 
 void PictureButton::Window::OnPaint() {
-  PAINTSTRUCT paint;
-  HDC dc = BeginPaint(hwnd_, &paint);
+  PaintDc paint(hwnd());
+  HDC dc = paint.get();
   RECT client;
-  GetClientRect(hwnd_, &client);
+  GetClientRect(hwnd(), &client);
   const int32_t w = client.right;
   const int32_t h = client.bottom;
   MemoryDc canvas_dc(dc);
-  BitmapOwner canvas(w > 0 && h > 0 ? CreateCompatibleBitmap(dc, w, h) : nullptr);
+  BitmapHandle canvas(w > 0 && h > 0 ? CreateCompatibleBitmap(dc, w, h) : nullptr);
   if (canvas_dc && canvas) {
     SelectedObject canvas_selected(canvas_dc.get(), canvas.get());
     PatBlt(canvas_dc.get(), 0, 0, w, h, BLACKNESS);
@@ -343,13 +308,12 @@ void PictureButton::Window::OnPaint() {
   } else if (w > 0 && h > 0) {
     PatBlt(dc, 0, 0, w, h, BLACKNESS);  // no off-screen bitmap: at least no stale pixels
   }
-  EndPaint(hwnd_, &paint);
 }
 
 void PictureButton::Window::OnLeftButtonDown(POINT point) {
   if (toggle_ || !enabled() || !inside_client(point)) return;
   set_state(ButtonState::pressed);
-  if (hwnd_ && GetCapture() != hwnd_) SetCapture(hwnd_);
+  if (hwnd() && GetCapture() != hwnd()) SetCapture(hwnd());
 }
 
 void PictureButton::Window::OnMouseMove(POINT point, WPARAM keys) {
@@ -358,12 +322,12 @@ void PictureButton::Window::OnMouseMove(POINT point, WPARAM keys) {
     return;
   }
   POINT on_screen = point;
-  ClientToScreen(hwnd_, &on_screen);
+  ClientToScreen(hwnd(), &on_screen);
   // WindowFromPoint honours window shapes: over a see-through part it names what lies beneath.
   const HWND under = WindowFromPoint(on_screen);
   const bool left_held = (keys & MK_LBUTTON) != 0;
-  if (under == hwnd_ || (!under && inside_client(point))) {
-    if (GetCapture() != hwnd_) SetCapture(hwnd_);
+  if (under == hwnd() || (!under && inside_client(point))) {
+    if (GetCapture() != hwnd()) SetCapture(hwnd());
     set_state(left_held ? ButtonState::pressed : ButtonState::hover);
   } else {
     if (!left_held) release_capture();
@@ -389,7 +353,7 @@ void PictureButton::Window::OnLeftButtonUp(POINT point) {
 
 void PictureButton::Window::OnEnable() {
   apply_shape();
-  UpdateWindow(hwnd_);
+  UpdateWindow(hwnd());
 }
 
 PictureButton::PictureButton(std::unique_ptr<Window> window) : window_(std::move(window)) {}
@@ -400,14 +364,14 @@ std::unique_ptr<PictureButton> PictureButton::create(ByteSpan settings_record, c
   const std::optional<PictureButtonSettings> settings = parse_picture_button_settings(settings_record);
   if (!settings) return nullptr;
   auto window = std::make_unique<Window>(*settings);
-  if (!window->create_window(place, parent)) return nullptr;
+  if (!window->create(place, parent)) return nullptr;
   window->load_pictures(*settings);
   window->apply_shape();
   window->apply_checked();
   return std::unique_ptr<PictureButton>(new PictureButton(std::move(window)));
 }
 
-HWND PictureButton::hwnd() const { return window_->hwnd_; }
+HWND PictureButton::hwnd() const { return window_->hwnd(); }
 void PictureButton::set_click_handler(std::function<void()> handler) { window_->on_click_ = std::move(handler); }
 ButtonState PictureButton::state() const { return window_->state_; }
 bool PictureButton::checked() const { return window_->checked_; }

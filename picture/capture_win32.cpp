@@ -6,7 +6,8 @@
 
 #include "picture/bmp_file.h"
 #include "picture/display_win32.h"
-#include "picture/gdi_owners_win32.h"
+#include "win/device_contexts.h"
+#include "win/handles.h"
 
 namespace korvane {
 namespace {
@@ -18,7 +19,7 @@ int stretch_mode_for_display() { return display_deeper_than_16_bits() ? HALFTONE
 // A palette-based display reads back through a palette made of its current system palette; only
 // its first 255 entries are taken. Any other display uses the stock palette (not owned).
 struct ReadBackPalette {
-  PaletteOwner owned;
+  PaletteHandle owned;
   HPALETTE handle = nullptr;
 };
 
@@ -34,7 +35,7 @@ ReadBackPalette read_back_palette(HDC screen) {
     logical.version = 0x300;
     logical.count = kEntries;
     GetSystemPaletteEntries(screen, 0, kEntries, logical.entries);
-    palette.owned = PaletteOwner(CreatePalette(reinterpret_cast<LOGPALETTE*>(&logical)));
+    palette.owned = PaletteHandle(CreatePalette(reinterpret_cast<LOGPALETTE*>(&logical)));
     palette.handle = palette.owned.get();
   }
   if (!palette.handle) palette.handle = static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE));
@@ -43,12 +44,12 @@ ReadBackPalette read_back_palette(HDC screen) {
 
 // A bitmap of width x height in the display's format holding a copy of `source`'s rectangle
 // (0, 0, source_width, source_height), stretched when the sizes differ.
-BitmapOwner copy_pixels(HDC source, int32_t source_width, int32_t source_height, int32_t width, int32_t height) {
-  BitmapOwner bitmap(CreateCompatibleBitmap(source, width, height));
+BitmapHandle copy_pixels(HDC source, int32_t source_width, int32_t source_height, int32_t width, int32_t height) {
+  BitmapHandle bitmap(CreateCompatibleBitmap(source, width, height));
   MemoryDc memory(source);
-  if (!bitmap || !memory) return BitmapOwner();
+  if (!bitmap || !memory) return BitmapHandle();
   SelectedObject selected(memory.get(), bitmap.get());
-  if (!selected.ok()) return BitmapOwner();
+  if (!selected.ok()) return BitmapHandle();
   BOOL copied;
   if (width == source_width && height == source_height) {
     copied = BitBlt(memory.get(), 0, 0, width, height, source, 0, 0, SRCCOPY);
@@ -57,7 +58,7 @@ BitmapOwner copy_pixels(HDC source, int32_t source_width, int32_t source_height,
     SetBrushOrgEx(memory.get(), 0, 0, nullptr);  // HALFTONE wants the brush origin reset
     copied = StretchBlt(memory.get(), 0, 0, width, height, source, 0, 0, source_width, source_height, SRCCOPY);
   }
-  return copied ? std::move(bitmap) : BitmapOwner();
+  return copied ? std::move(bitmap) : BitmapHandle();
 }
 
 Bytes read_back(HBITMAP bitmap, int32_t width, int32_t height) {
@@ -120,13 +121,13 @@ Bytes capture_window(HWND window, int32_t width, int32_t height) {
   // A window of no area captures to nothing.
   if (!*source || natural_width <= 0 || natural_height <= 0) return Bytes();
 
-  BitmapOwner pixels = copy_pixels(source->get(), natural_width, natural_height, natural_width, natural_height);
+  BitmapHandle pixels = copy_pixels(source->get(), natural_width, natural_height, natural_width, natural_height);
   if (!pixels) return Bytes();
   const int32_t target_width = capture_target_size(natural_width, width);
   const int32_t target_height = capture_target_size(natural_height, height);
   if (target_width <= 0 || target_height <= 0) return Bytes();
   if (target_width != natural_width || target_height != natural_height) {
-    BitmapOwner scaled;
+    BitmapHandle scaled;
     {
       MemoryDc natural(source->get());
       if (!natural) return Bytes();

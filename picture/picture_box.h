@@ -14,11 +14,9 @@
 #include "picture/picture.h"
 #include "picture/scaler.h"
 #include "values/bytes.h"
+#include "values/colour.h"
 
 namespace korvane {
-
-// Colour value meaning "no colour": the system's button-face colour for a background.
-constexpr uint32_t kNoColour = 0xFF000000;
 
 struct PictureBoxSettings {
   uint32_t version = 2;

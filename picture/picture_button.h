@@ -1,6 +1,6 @@
 // Settings of a picture button (图形按钮), read once from its stored record: little-endian 32-bit
 // words version (0 or 1), kind (1 toggle, anything else push), checked (1 held down), transparent
-// colour (0x00BBGGRR; 0xFF000000 for none), then the normal, hover, pressed and disabled pictures,
+// colour (0x00BBGGRR; kNoColour for none), then the normal, hover, pressed and disabled pictures,
 // each a 32-bit byte count and that many bytes of a picture file. The picture spans point into
 // the record, which the caller keeps alive while they are used.
 #pragma once
@@ -8,21 +8,20 @@
 #include <optional>
 
 #include "values/bytes.h"
+#include "values/colour.h"
 
 namespace korvane {
-
-constexpr uint32_t kNoTransparentColour = 0xFF000000;
 
 struct PictureButtonSettings {
   bool toggle = false;
   bool checked = false;
-  uint32_t transparent_colour = kNoTransparentColour;
+  uint32_t transparent_colour = kNoColour;
   ByteSpan normal;
   ByteSpan hover;
   ByteSpan pressed;
   ByteSpan disabled;
 
-  bool has_transparent_colour() const { return transparent_colour != kNoTransparentColour; }
+  bool has_transparent_colour() const { return transparent_colour != kNoColour; }
 };
 
 // A record of length 0 gives the defaults. nullopt for a version other than 0 or 1 or a record

@@ -23,11 +23,6 @@ struct DropTargetSettings {
 // A version above 1 or a record cut short gives nullopt.
 std::optional<DropTargetSettings> parse_drop_target_settings(ByteSpan record);
 
-// Event numbers as the window definition binds them.
-constexpr int kGotTextEvent = 0;
-constexpr int kGotHtmlEvent = 1;
-constexpr int kGotLinkEvent = 2;
-constexpr int kGotFileEvent = 3;
 
 // True when the block is a DROPFILES header (20 bytes: offset of the list, point, non-client
 // flag, wide flag) whose list of NUL-terminated names, ended by an empty name, lies wholly

@@ -55,17 +55,6 @@ FORMATETC global_memory_format(CLIPFORMAT format) {
 
 const char kDropTargetWindowClass[] = "KorvaneDropTarget";
 
-bool register_window_class() {
-  static const bool registered = [] {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = kDropTargetWindowClass;
-    return RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-  }();
-  return registered;
-}
-
 }  // namespace
 
 STDMETHODIMP EDropTarget::QueryInterface(REFIID iid, void** out) {
@@ -164,16 +153,12 @@ STDMETHODIMP EDropTarget::Drop(IDataObject* data, DWORD key_state, POINTL, DWORD
 
 std::unique_ptr<DropTarget> DropTarget::create(ByteSpan settings_record, const ControlPlace& place, HWND parent) {
   std::optional<DropTargetSettings> settings = parse_drop_target_settings(settings_record);
-  if (!settings || !register_window_class()) return nullptr;
+  if (!settings) return nullptr;
   // The control never shows its own window; it only serves the registered one.
-  const DWORD style = parent ? WS_CHILD : WS_POPUP;
-  HWND window = CreateWindowExA(0, kDropTargetWindowClass, "", style, place.left, place.top, place.width,
-                                place.height, parent,
-                                parent ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(place.child_id)) : nullptr,
-                                GetModuleHandleA(nullptr), nullptr);
+  std::unique_ptr<HiddenWindow> window = HiddenWindow::create(kDropTargetWindowClass, place, parent, WS_CHILD);
   if (!window) return nullptr;
   std::unique_ptr<DropTarget> target(new DropTarget());
-  target->window_ = WindowOwner(window);
+  target->window_ = std::move(window);
   target->object_ = ComPtr<EDropTarget>(new EDropTarget(*settings));
   return target;
 }

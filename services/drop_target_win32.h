@@ -10,9 +10,10 @@
 #include <memory>
 
 #include "services/drop_target.h"
-#include "services/owners_win32.h"
 #include "values/bytes.h"
 #include "values/control_place.h"
+#include "win/com.h"
+#include "win/hidden_window.h"
 
 namespace korvane {
 
@@ -29,7 +30,7 @@ class DropTarget {
   // drop-target object (the platform may hold its own a little longer).
   ~DropTarget();
 
-  HWND hwnd() const { return window_.get(); }
+  HWND hwnd() const { return window_ ? window_->hwnd() : nullptr; }
   // Registers window with the platform as served by this drop target. One window for the
   // control's life: a second call returns false and changes nothing, also after a refusal.
   bool register_window(HWND window);
@@ -43,7 +44,7 @@ class DropTarget {
   DropTarget() = default;
 
   ComPtr<EDropTarget> object_;  // the control's reference, taken at creation
-  WindowOwner window_;
+  std::unique_ptr<HiddenWindow> window_;
   bool registration_asked_ = false;
   HWND registered_ = nullptr;
   bool registration_made_ = false;

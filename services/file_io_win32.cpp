@@ -6,7 +6,7 @@
 #include <string>
 
 #include "services/file_io.h"
-#include "services/owners_win32.h"
+#include "win/handles.h"
 
 namespace korvane {
 
@@ -51,7 +51,7 @@ FileHandle create_temporary_beside(const std::string& target, std::string& tempo
                   ++counter);
     temporary = folder + stem;
     FileHandle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.valid()) return file;
+    if (file) return file;
     DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
   }
@@ -66,7 +66,7 @@ void set_write_budget_for_testing(int64_t bytes) { g_write_budget = bytes; }
 Bytes read_file(const char* name) {
   if (!name || !*name) return Bytes();
   FileHandle file(CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return Bytes();
+  if (!file) return Bytes();
   // Only disk files: a pipe or a device named by a hostile drop could block the read forever.
   if (GetFileType(file.get()) != FILE_TYPE_DISK) return Bytes();
   LARGE_INTEGER zero = {}, end = {};
@@ -80,7 +80,7 @@ Bytes read_file(const char* name) {
   if (!buffer) return Bytes();
   DWORD got = 0;
   if (!ReadFile(file.get(), buffer.get(), length, &got, nullptr) || got == 0 || got > length) return Bytes();
-  file.close();
+  file.reset();
   return Bytes::copy_of(buffer.get(), got);
 }
 
@@ -94,10 +94,10 @@ int write_file(const char* name, std::initializer_list<ByteSpan> contents) {
   bool target_created = false;
   {
     FileHandle probe(CreateFileA(name, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!probe.valid()) return 0;
+    if (!probe) return 0;
     target_created = GetLastError() != ERROR_ALREADY_EXISTS;
     const bool disk_file = GetFileType(probe.get()) == FILE_TYPE_DISK;
-    probe.close();
+    probe.reset();
     if (!disk_file) {
       if (target_created) DeleteFileA(name);
       return 0;
@@ -106,13 +106,13 @@ int write_file(const char* name, std::initializer_list<ByteSpan> contents) {
 
   std::string temporary;
   FileHandle file = create_temporary_beside(target, temporary);
-  bool ok = file.valid();
+  bool ok = static_cast<bool>(file);
   for (const ByteSpan& content : contents) {
     if (!ok) break;
     if (content.size > 0) ok = write_all(file.get(), content);
   }
   if (ok) ok = FlushFileBuffers(file.get()) != FALSE;
-  if (!file.close()) ok = false;
+  if (!file.reset()) ok = false;
   if (ok) ok = MoveFileExA(temporary.c_str(), name, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
   if (!ok) {
     if (!temporary.empty()) DeleteFileA(temporary.c_str());

@@ -28,15 +28,15 @@ struct Row {
 // The window and its nine controls as the program shows them.
 const Row kExpected[] = {
     {kMainWindowControlId, kKindMainWindow, "", 50, 50, 163, 306, 0, 1, kCreatedHandler, 0, 0},
-    {0x16010032, kKindDropTarget, "拖放对象1", 114, 234, 48, 30, 0, 0, kGotFileHandler, 3, 20},
-    {0x16010031, kKindLabel, "标签1", 2, 183, 153, 82, 0, 1, -1, 0, 0},
-    {0x16010030, kKindBrowserBox, "超文本浏览框1", 1, 1, 1, 1, 0, 5, -1, 0, 20},
-    {0x16010028, kKindPictureButton, "图形按钮1", 94, 71, 60, 83, 0x1601000C, 1, -1, 0, 15026},
-    {0x16010026, kKindFileDialog, "通用对话框1", 312, 280, 24, 48, 0, 0, -1, 0, 101},
-    {0x1601001D, kKindButton, "按钮2", 78, 153, 72, 24, 0, 5, kGenerateHandler, 0, 0},
-    {0x1601000C, kKindPictureBox, "图片框1", 2, 1, 150, 150, 0, 1, -1, 0, 32},
-    {0x16010008, kKindButton, "按钮1", 3, 152, 72, 24, 0, 5, kImportHandler, 0, 0},
-    {0x16010003, kKindFileDialog, "通用对话框2", 249, 300, 32, 24, 0, 0, -1, 0, 92},
+    {kDropTargetId, kKindDropTarget, "拖放对象1", 114, 234, 48, 30, 0, 0, kGotFileHandler, kEventGotFile, 20},
+    {kLabelId, kKindLabel, "标签1", 2, 183, 153, 82, 0, 1, -1, 0, 0},
+    {kBrowserBoxId, kKindBrowserBox, "超文本浏览框1", 1, 1, 1, 1, 0, 5, -1, 0, 20},
+    {kBadgeButtonId, kKindPictureButton, "图形按钮1", 94, 71, 60, 83, kPictureBoxId, 1, -1, 0, 15026},
+    {kSaveDialogId, kKindFileDialog, "通用对话框1", 312, 280, 24, 48, 0, 0, -1, 0, 101},
+    {kGenerateButtonId, kKindButton, "按钮2", 78, 153, 72, 24, 0, 5, kGenerateHandler, 0, 0},
+    {kPictureBoxId, kKindPictureBox, "图片框1", 2, 1, 150, 150, 0, 1, -1, 0, 32},
+    {kImportButtonId, kKindButton, "按钮1", 3, 152, 72, 24, 0, 5, kImportHandler, 0, 0},
+    {kOpenDialogId, kKindFileDialog, "通用对话框2", 249, 300, 32, 24, 0, 0, -1, 0, 92},
 };
 
 TEST(WindowDefinition, StoredBlockYieldsTheControlTable) {
@@ -68,7 +68,7 @@ TEST(WindowDefinition, StoredBlockYieldsTheControlTable) {
     if (want.settings_size) EXPECT_EQ(got.settings.size, want.settings_size);
   }
   // Only the picture box has a child: the badge.
-  EXPECT_EQ(d->records[7].children, std::vector<uint32_t>{0x16010028});
+  EXPECT_EQ(d->records[7].children, std::vector<uint32_t>{kBadgeButtonId});
   for (size_t i = 0; i < 10; ++i)
     if (i != 7) EXPECT_TRUE(d->records[i].children.empty());
 }
@@ -85,7 +85,7 @@ TEST(WindowDefinition, StoredSettingsRecordsHoldTheProgramsValues) {
   EXPECT_FALSE(window->maximise_button);
   EXPECT_TRUE(window->minimise_button);
   EXPECT_EQ(window->start_position, 1);
-  EXPECT_EQ(window->background_colour, kButtonFaceColour);
+  EXPECT_EQ(window->background_colour, kNoColour);
 
   std::optional<LabelSettings> label = read_label_settings(d->records[2].settings);
   ASSERT_TRUE(label);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "generated/definition_numbers.h"
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -23,9 +25,9 @@
 namespace korvane::test {
 namespace {
 
-constexpr int kImportButton = 110;
-constexpr int kGenerateButton = 130;
-constexpr int kPictureBox = 120;
+constexpr int kImportButton = kImportButtonChildId;
+constexpr int kGenerateButton = kGenerateButtonChildId;
+constexpr int kPictureBox = kPictureBoxChildId;
 constexpr int kFileNameEdit = 0x480;   // edt1 in the platform's file dialog
 constexpr int kFileNameCombo = 0x47C;  // cmb13 in newer file dialogs
 

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "generated/definition_numbers.h"
+
 #include "assets/badge_picture.h"
 #include "picture/bmp_file.h"
 #include "picture/capture_win32.h"
-#include "picture/gdi_owners_win32.h"
+#include "win/device_contexts.h"
+#include "win/handles.h"
 #include "support/test_windows.h"
 
 namespace korvane {
@@ -83,7 +86,7 @@ std::unique_ptr<PictureButton> make_badge(const std::vector<uint8_t>& settings) 
   place.top = 71;
   place.width = 60;
   place.height = 83;
-  place.child_id = 0x16010028;
+  place.child_id = kBadgeButtonChildId;
   std::unique_ptr<PictureButton> button =
       PictureButton::create(ByteSpan{settings.data(), settings.size()}, place, scene.box());
   if (button) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "generated/definition_numbers.h"
+
 #include <string>
 #include <vector>
 
@@ -77,11 +79,11 @@ TEST_F(BrowserBoxTest, KeysPassTheBoxAndTabLeavesIt) {
     EXPECT_EQ(program_.focus(), box_) << key;
   }
   press_key(program_, program_.focus(), VK_TAB, true);
-  EXPECT_EQ(program_.focus(), find_child_by_id(window_, 130));
+  EXPECT_EQ(program_.focus(), find_child_by_id(window_, kGenerateButtonChildId));
   press_key(program_, program_.focus(), VK_TAB);
   EXPECT_EQ(program_.focus(), box_);
   press_key(program_, program_.focus(), VK_TAB);
-  EXPECT_EQ(program_.focus(), find_child_by_id(window_, 110));
+  EXPECT_EQ(program_.focus(), find_child_by_id(window_, kImportButtonChildId));
 }
 
 TEST_F(BrowserBoxTest, EscapeOnTheBoxClosesWithExitStatusZero) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "generated/definition_numbers.h"
+
 #include "support/app_driver.h"
 #include "support/test_paths.h"
 
@@ -72,14 +74,14 @@ TEST(ApplicationIcon, CarriesFourSizesInThirtyTwoBitColour) {
 
 TEST_F(MainWindowTest, ControlsStandAtTheirPlacesInCreationOrder) {
   struct Expected { int id; int left, top, width, height; bool visible; HWND parent; };
-  HWND box = child(120);
+  HWND box = child(kPictureBoxChildId);
   ASSERT_NE(box, nullptr);
   const Expected controls[] = {
-      {100, 249, 300, 32, 24, false, window_}, {110, 3, 152, 72, 24, true, window_},
-      {120, 2, 1, 150, 150, true, window_},    {130, 78, 153, 72, 24, true, window_},
-      {140, 312, 280, 24, 48, false, window_}, {150, 94, 71, 60, 83, true, box},
-      {160, 1, 1, 1, 1, true, window_},        {170, 2, 183, 153, 82, true, window_},
-      {180, 114, 234, 48, 30, false, window_},
+      {kOpenDialogChildId, 249, 300, 32, 24, false, window_}, {kImportButtonChildId, 3, 152, 72, 24, true, window_},
+      {kPictureBoxChildId, 2, 1, 150, 150, true, window_},    {kGenerateButtonChildId, 78, 153, 72, 24, true, window_},
+      {kSaveDialogChildId, 312, 280, 24, 48, false, window_}, {kBadgeButtonChildId, 94, 71, 60, 83, true, box},
+      {kBrowserBoxChildId, 1, 1, 1, 1, true, window_},        {kLabelChildId, 2, 183, 153, 82, true, window_},
+      {kDropTargetChildId, 114, 234, 48, 30, false, window_},
   };
   for (const Expected& e : controls) {
     SCOPED_TRACE(e.id);
@@ -93,11 +95,11 @@ TEST_F(MainWindowTest, ControlsStandAtTheirPlacesInCreationOrder) {
     EXPECT_EQ(r.bottom - r.top, e.height);
     EXPECT_EQ(IsWindowVisible(h) != 0, e.visible);
   }
-  EXPECT_EQ(class_of(child(110)), "Button");
-  EXPECT_EQ(window_text(child(110)), "导入头像");
-  EXPECT_EQ(window_text(child(130)), "生成头像");
-  EXPECT_EQ(window_text(child(170)), kLabelText);
-  for (int id : {110, 130}) {
+  EXPECT_EQ(class_of(child(kImportButtonChildId)), "Button");
+  EXPECT_EQ(window_text(child(kImportButtonChildId)), "导入头像");
+  EXPECT_EQ(window_text(child(kGenerateButtonChildId)), "生成头像");
+  EXPECT_EQ(window_text(child(kLabelChildId)), kLabelText);
+  for (int id : {kImportButtonChildId, 130}) {
     LONG style = GetWindowLongA(child(id), GWL_STYLE);
     EXPECT_EQ(style & 0x0F, BS_PUSHBUTTON);
     EXPECT_TRUE(style & WS_TABSTOP);
@@ -106,24 +108,24 @@ TEST_F(MainWindowTest, ControlsStandAtTheirPlacesInCreationOrder) {
   // Z order among the main window's children, top first.
   std::vector<int> order;
   for (HWND h = GetWindow(window_, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) order.push_back(GetDlgCtrlID(h));
-  EXPECT_EQ(order, (std::vector<int>{180, 170, 160, 140, 130, 120, 110, 100}));
+  EXPECT_EQ(order, (std::vector<int>{kDropTargetChildId, 170, 160, 140, 130, 120, 110, 100}));
 }
 
 TEST_F(MainWindowTest, TabCyclesButtonsAndBrowserBoxBothWays) {
-  EXPECT_EQ(program_.focus(), child(110));
-  const int forward[] = {130, 160, 110};
+  EXPECT_EQ(program_.focus(), child(kImportButtonChildId));
+  const int forward[] = {kGenerateButtonChildId, 160, 110};
   for (int id : forward) {
     press_key(program_, program_.focus(), VK_TAB);
     EXPECT_EQ(program_.focus(), child(id));
   }
-  const int backward[] = {160, 130, 110};
+  const int backward[] = {kBrowserBoxChildId, 130, 110};
   for (int id : backward) {
     press_key(program_, program_.focus(), VK_TAB, true);
     EXPECT_EQ(program_.focus(), child(id));
   }
   // Enter does nothing.
   press_key(program_, program_.focus(), VK_RETURN);
-  EXPECT_EQ(program_.focus(), child(110));
+  EXPECT_EQ(program_.focus(), child(kImportButtonChildId));
   EXPECT_TRUE(IsWindow(window_));
 }
 

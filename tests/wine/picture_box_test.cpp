@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "picture/capture_win32.h"
-#include "picture/gdi_owners_win32.h"
+#include "win/device_contexts.h"
+#include "win/handles.h"
 #include "picture/picture.h"
 #include "picture/picture_box.h"
 #include "support/box_window.h"

@@ -1,67 +1,27 @@
-// Move-only owners for the GDI handles the capture and the badge button make. Each releases its
-// handle with the call that matches how it was obtained, so "released on every path" holds by
-// construction. Owned GDI objects are counted (live_gdi_objects) so tests can check for leaks on
-// platforms where GetGuiResources reports nothing.
+// Owners for device contexts, each given back with the call that matches how it was obtained,
+// and for objects selected into one.
 #pragma once
 #include <windows.h>
 
-#include <atomic>
 #include <utility>
 
 namespace korvane {
 
-namespace gdi_detail {
-inline std::atomic<long>& live_count() {
-  static std::atomic<long> count{0};
-  return count;
-}
-}  // namespace gdi_detail
-
-// GDI objects (bitmaps, regions, palettes, brushes) currently held by a GdiObject owner.
-inline long live_gdi_objects() { return gdi_detail::live_count().load(); }
-
-// DeleteObject on destruction.
-template <typename Handle>
-class GdiObject {
+// BeginPaint and EndPaint around one paint request.
+class PaintDc {
  public:
-  GdiObject() = default;
-  explicit GdiObject(Handle handle) : handle_(handle) {
-    if (handle_) ++gdi_detail::live_count();
-  }
-  GdiObject(const GdiObject&) = delete;
-  GdiObject& operator=(const GdiObject&) = delete;
-  GdiObject(GdiObject&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-  GdiObject& operator=(GdiObject&& other) noexcept {
-    if (this != &other) {
-      reset();
-      handle_ = std::exchange(other.handle_, nullptr);
-    }
-    return *this;
-  }
-  ~GdiObject() { reset(); }
-
-  Handle get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr; }
-  // Gives up ownership, for calls such as SetWindowRgn that take the handle over.
-  Handle release() {
-    if (handle_) --gdi_detail::live_count();
-    return std::exchange(handle_, nullptr);
-  }
-  void reset() {
-    if (handle_) {
-      DeleteObject(handle_);
-      --gdi_detail::live_count();
-      handle_ = nullptr;
-    }
-  }
+  explicit PaintDc(HWND window) : window_(window), dc_(BeginPaint(window, &paint_)) {}
+  PaintDc(const PaintDc&) = delete;
+  PaintDc& operator=(const PaintDc&) = delete;
+  ~PaintDc() { EndPaint(window_, &paint_); }
+  HDC get() const { return dc_; }
+  const RECT& area() const { return paint_.rcPaint; }
 
  private:
-  Handle handle_ = nullptr;
+  HWND window_;
+  PAINTSTRUCT paint_{};
+  HDC dc_;
 };
-
-using BitmapOwner = GdiObject<HBITMAP>;
-using RegionOwner = GdiObject<HRGN>;
-using PaletteOwner = GdiObject<HPALETTE>;
 
 // A device context from GetDC or GetWindowDC, given back with ReleaseDC to the same window
 // (null window: the screen).
@@ -71,8 +31,7 @@ class WindowDc {
   static WindowDc whole_window(HWND window) { return WindowDc(window, GetWindowDC(window)); }
   WindowDc(const WindowDc&) = delete;
   WindowDc& operator=(const WindowDc&) = delete;
-  WindowDc(WindowDc&& other) noexcept
-      : window_(other.window_), dc_(std::exchange(other.dc_, nullptr)) {}
+  WindowDc(WindowDc&& other) noexcept : window_(other.window_), dc_(std::exchange(other.dc_, nullptr)) {}
   WindowDc& operator=(WindowDc&&) = delete;
   ~WindowDc() {
     if (dc_) ReleaseDC(window_, dc_);
@@ -92,8 +51,6 @@ class MemoryDc {
   explicit MemoryDc(HDC compatible_with) : dc_(CreateCompatibleDC(compatible_with)) {}
   MemoryDc(const MemoryDc&) = delete;
   MemoryDc& operator=(const MemoryDc&) = delete;
-  MemoryDc(MemoryDc&& other) noexcept : dc_(std::exchange(other.dc_, nullptr)) {}
-  MemoryDc& operator=(MemoryDc&&) = delete;
   ~MemoryDc() {
     if (dc_) DeleteDC(dc_);
   }
@@ -112,7 +69,7 @@ class SelectedObject {
   SelectedObject(const SelectedObject&) = delete;
   SelectedObject& operator=(const SelectedObject&) = delete;
   ~SelectedObject() {
-    if (previous_ && previous_ != HGDI_ERROR) SelectObject(dc_, previous_);
+    if (ok()) SelectObject(dc_, previous_);
   }
   bool ok() const { return previous_ && previous_ != HGDI_ERROR; }
 

@@ -1,0 +1,77 @@
+#include "picture/gif_player_win32.h"
+
+#include "win/device_contexts.h"
+
+namespace korvane {
+
+void GifPlayer::start() {
+  started_ = true;
+  {
+    Lock::Held held(stop_lock_);
+    stop_requested_ = false;
+  }
+  thread_ = start_thread(&GifPlayer::main, this);
+}
+
+void GifPlayer::stop() {
+  {
+    Lock::Held held(stop_lock_);
+    stop_requested_ = true;
+  }
+  stop_asked_.wake_all();
+  join_thread(thread_);
+}
+
+void GifPlayer::paint(HDC dc, SIZE size, StretchMode mode) {
+  Lock::Held held(canvas_lock_);
+  const GifCanvas* canvas = animation_->canvas();
+  if (!canvas) return;
+  if (scaled_canvas_.ensure(canvas->view(), size, mode, canvas_version_)) scaled_canvas_.draw(dc);
+}
+
+DWORD WINAPI GifPlayer::main(void* self) {
+  static_cast<GifPlayer*>(self)->play_frames();
+  return 0;
+}
+
+bool GifPlayer::wait_unless_stopped(ULONGLONG milliseconds) {
+  const ULONGLONG due = GetTickCount64() + milliseconds;
+  Lock::Held held(stop_lock_);
+  while (!stop_requested_) {
+    const ULONGLONG now = GetTickCount64();
+    if (now >= due) return true;
+    stop_asked_.wait(held, static_cast<DWORD>(due - now));
+  }
+  return false;
+}
+
+void GifPlayer::play_frames() {
+  WindowDc dc = WindowDc::client(window_);
+  const StretchMode mode = current_stretch_mode(dc.get());
+  {
+    Lock::Held held(canvas_lock_);
+    animation_->make_canvas();
+  }
+  for (;;) {
+    const ULONGLONG started = GetTickCount64();
+    uint32_t delay;
+    {
+      Lock::Held held(canvas_lock_);
+      // A step without a frame leaves the canvas as it was, and its scaled copy still fits.
+      if (animation_->step()) ++canvas_version_;
+      const GifCanvas* canvas = animation_->canvas();
+      if (canvas && dc && IsWindow(window_)) {
+        // Straight into the window, over the badge too, which shows again at its next paint.
+        if (scaled_canvas_.ensure(canvas->view(), client_size(window_), mode, canvas_version_)) {
+          scaled_canvas_.draw(dc.get());
+          GdiFlush();
+        }
+      }
+      delay = animation_->delay_ms();
+    }
+    const ULONGLONG elapsed = GetTickCount64() - started;
+    if (!wait_unless_stopped(elapsed < delay ? delay - elapsed : 0)) return;
+  }
+}
+
+}  // namespace korvane
