@@ -4,6 +4,7 @@
 
 #include "values/allocation.h"
 #include "values/text.h"
+#include "win/wide_text.h"
 
 namespace korvane {
 namespace {
@@ -41,9 +42,13 @@ void fatal_error_report(const char* message) {
   // A window torn down on the way here may have posted the quit message, which would end the
   // box's own message loop at once.
   MSG pending;
-  while (PeekMessageA(&pending, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  while (PeekMessageW(&pending, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
   }
-  MessageBoxA(nullptr, text, "错误", MB_OK | MB_ICONERROR);
+  wchar_t wide_text[1024];
+  wchar_t wide_caption[16];
+  shown_wide_into(text, wide_text, 1024);
+  shown_wide_into("错误", wide_caption, 16);
+  MessageBoxW(nullptr, wide_text, wide_caption, MB_OK | MB_ICONERROR);
   run_exit_steps();
   ExitProcess(static_cast<UINT>(-1));
 }

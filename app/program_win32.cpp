@@ -6,6 +6,7 @@
 #include "app/main_window_win32.h"
 #include "app/window_definition.h"
 #include "win/com.h"
+#include "win/wide_text.h"
 
 namespace korvane {
 namespace {
@@ -26,21 +27,15 @@ void exit_steps() {
 }
 
 void make_executable_folder_current() {
-  char path[MAX_PATH + 1];
-  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return;
-  path[n] = '\0';
-  char* last = nullptr;
-  for (char* p = path; *p; ++p) {
-    if (static_cast<unsigned char>(*p) >= 0x80 && p[1]) {
-      ++p;  // a double-byte character's trail byte can be 0x5C
-      continue;
-    }
-    if (*p == '\\') last = p;
-  }
-  if (!last) return;
-  *last = '\0';
-  SetCurrentDirectoryA(path);
+  // Wide, so that a folder with any name (and a long one) works on any locale.
+  std::wstring path(kLongestPath, L'\0');
+  const DWORD n = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+  if (n == 0 || n >= path.size()) return;
+  path.resize(n);
+  const size_t last = path.rfind(L'\\');
+  if (last == std::wstring::npos) return;
+  path.resize(last == 2 && path[1] == L':' ? 3 : last);  // a drive's root keeps its separator
+  SetCurrentDirectoryW(path.c_str());
 }
 
 bool handler_references_bound(const WindowDefinition& definition) {
@@ -69,10 +64,10 @@ int run_program(HINSTANCE) {
   if (!state.window) fatal_error_report("载入启动窗口失败");
 
   MSG message;
-  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     if (state.window && state.window->pre_translate(message)) continue;
     TranslateMessage(&message);
-    DispatchMessageA(&message);
+    DispatchMessageW(&message);
   }
   run_exit_steps();
   return 0;

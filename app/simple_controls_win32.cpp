@@ -7,6 +7,7 @@
 #include "win/colours.h"
 #include "win/device_contexts.h"
 #include "win/hidden_window.h"
+#include "win/wide_text.h"
 #include "win/window_base.h"
 
 namespace korvane {
@@ -71,7 +72,8 @@ class Label : public Control, public WindowBase<Label> {
     SelectedObject font(dc, GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, settings_.text_colour);
-    DrawTextA(dc, settings_.text.c_str(), static_cast<int>(settings_.text.size()), &client, draw_flags());
+    const std::wstring text = shown_wide(settings_.text.c_str());
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &client, draw_flags());
   }
 
   LabelSettings settings_;
@@ -88,11 +90,12 @@ std::unique_ptr<Control> create_button(ByteSpan record, const ControlPlace& plac
   if (!settings) return nullptr;
   DWORD style = child_style(place) | WS_TABSTOP | BS_CENTER | BS_VCENTER | BS_MULTILINE |
                 (settings->button_type == 1 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-  HWND hwnd = CreateWindowExA(0, "BUTTON", settings->caption.c_str(), style, place.left, place.top, place.width,
-                              place.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(place.child_id)),
-                              GetModuleHandleA(nullptr), nullptr);
+  HWND hwnd = CreateWindowExW(0, L"BUTTON", shown_wide(settings->caption.c_str()).c_str(), style, place.left, place.top,
+                              place.width, place.height, parent,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(place.child_id)), GetModuleHandleW(nullptr),
+                              nullptr);
   if (!hwnd) return nullptr;
-  SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+  SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
   return std::make_unique<Button>(hwnd);
 }
 

@@ -7,6 +7,7 @@
 
 #include "services/drop_effect.h"
 #include "services/drop_target_win32.h"
+#include "win/wide_text.h"
 
 namespace korvane {
 
@@ -123,16 +124,19 @@ void EDropTarget::deliver_files(IDataObject* data) {
     if (!drop_files_well_formed(ByteSpan{static_cast<const uint8_t*>(lock.data()), lock.size()})) return;
   }
   HDROP drop = static_cast<HDROP>(list);
-  const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
   std::vector<std::string> paths;
   paths.reserve(count);
   for (UINT i = 0; i < count; ++i) {
-    const UINT length = DragQueryFileA(drop, i, nullptr, 0);
-    std::string path(length + 1, '\0');
-    const UINT got = DragQueryFileA(drop, i, &path[0], length + 1);
-    path.resize(got <= length ? got : length);
-    paths.push_back(std::move(path));
+    const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+    std::wstring path(length + 1, L'\0');
+    const UINT got = DragQueryFileW(drop, i, &path[0], length + 1);
+    // A name no text can spell (an unpaired surrogate) is left out rather than turned into
+    // another file's name.
+    if (std::optional<Text> text = text_of(path.c_str(), got <= length ? got : length))
+      paths.emplace_back(text->c_str());
   }
+  if (count > 0 && paths.empty()) return;
   Text text = got_file_text(paths);
   // A copy: the handler may replace itself or end the control while it runs.
   std::function<void(const char*)> handler = got_file_;

@@ -134,7 +134,15 @@ uint32_t dialog_flags(const FileDialog& dialog) {
 
 std::string proposed_file_name(const FileDialog& dialog) {
   std::string name = dialog.text_view(kFileNameProperty);
-  if (name.size() > kFileNameBufferSize - 1) name.resize(kFileNameBufferSize - 1);
+  if (name.size() <= kFileNameBufferSize - 1) return name;
+  // Lead bytes have the top bit set and are followed by their trail byte.
+  size_t end = 0;
+  while (end < name.size()) {
+    const size_t next = end + ((static_cast<unsigned char>(name[end]) & 0x80) ? 2 : 1);
+    if (next > kFileNameBufferSize - 1) break;
+    end = next;
+  }
+  name.resize(end);
   return name;
 }
 

@@ -87,8 +87,10 @@ constexpr uint32_t kOfnEnableSizing = 0x800000;
 // The request's Flags member, the hook, Explorer style and sizing included.
 uint32_t dialog_flags(const FileDialog& dialog);
 
-// The proposed name as it goes into the platform's 260-byte name buffer: at most 259 bytes.
-constexpr size_t kFileNameBufferSize = 260;
+// The proposed name as it goes into the platform's name buffer, which holds the longest path
+// Windows allows (32,767 characters and the NUL): at most 32,767 bytes, cut on a character
+// boundary. (A 260-byte buffer made the dialogs fail silently on long paths.)
+constexpr size_t kFileNameBufferSize = 32768;
 std::string proposed_file_name(const FileDialog& dialog);
 
 }  // namespace korvane

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "services/file_dialog_win32.h"
+#include "win/wide_text.h"
 
 namespace korvane {
 
@@ -51,50 +52,74 @@ HWND file_dialog_owner() {
   return popup && IsWindowVisible(popup) && IsWindowEnabled(popup) ? popup : root;
 }
 
+// The filter list in wide form: each NUL-separated piece converted, the list ended by an empty
+// string.
+std::wstring wide_filter(const std::string& converted) {
+  std::wstring list;
+  for (size_t start = 0; start < converted.size();) {
+    const size_t end = converted.find('\0', start);
+    const std::string piece = converted.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    list += shown_wide(piece.c_str());
+    list += L'\0';
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  list += L'\0';
+  return list;
+}
+
 bool show_file_dialog(FileDialog& dialog) {
   const int32_t type = dialog.integer_property(kDialogTypeProperty);
   if (type != 0 && type != 1) return false;
 
-  // The list and two extra NULs: the platform reads up to an empty string.
   const std::string converted = convert_filter(dialog.text_view(kFilterProperty));
-  std::vector<char> filter(converted.begin(), converted.end());
-  filter.insert(filter.end(), 2, '\0');
+  const std::wstring filter = wide_filter(converted);
 
-  char name[kFileNameBufferSize] = {};
-  const std::string proposed = proposed_file_name(dialog);
-  std::memcpy(name, proposed.data(), proposed.size());
-  char file_title[64] = {};
+  // The name buffer holds the longest path Windows allows; the proposal is cut to fit, never
+  // between the two halves of a surrogate pair.
+  std::wstring name(kLongestPath, L'\0');
+  std::wstring proposed = shown_wide(proposed_file_name(dialog).c_str());
+  if (proposed.size() > kLongestPath - 1) {
+    size_t keep = kLongestPath - 1;
+    if (IS_HIGH_SURROGATE(proposed[keep - 1])) --keep;
+    proposed.resize(keep);
+  }
+  proposed.copy(&name[0], proposed.size());
+  wchar_t file_title[MAX_PATH] = {};
 
-  const char* title = dialog.text_view(kTitleProperty);
-  const char* initial_directory = dialog.text_view(kInitialDirectoryProperty);
-  const char* default_extension = dialog.text_view(kDefaultExtensionProperty);
+  const std::wstring title = shown_wide(dialog.text_view(kTitleProperty));
+  const std::wstring initial_directory = shown_wide(dialog.text_view(kInitialDirectoryProperty));
+  const std::wstring default_extension = shown_wide(dialog.text_view(kDefaultExtensionProperty));
 
-  OPENFILENAMEA request = {};
+  OPENFILENAMEW request = {};
   // The structure without its three trailing members: 76 bytes only in a 32-bit build, 136 in
   // ours; Wine refuses 76 from a 64-bit program with CDERR_STRUCTSIZE.
-  request.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+  request.lStructSize = OPENFILENAME_SIZE_VERSION_400W;
   request.hwndOwner = file_dialog_owner();
-  request.hInstance = GetModuleHandleA(nullptr);
-  request.lpstrFilter = converted.empty() ? nullptr : filter.data();
+  request.hInstance = GetModuleHandleW(nullptr);
+  request.lpstrFilter = converted.empty() ? nullptr : filter.c_str();
   request.nFilterIndex = converted.empty() ? 0 : static_cast<DWORD>(dialog.integer_property(kInitialFilterIndexProperty)) + 1;
-  request.lpstrFile = name;
-  request.nMaxFile = sizeof name;
+  request.lpstrFile = &name[0];
+  request.nMaxFile = static_cast<DWORD>(name.size());
   request.lpstrFileTitle = file_title;
-  request.nMaxFileTitle = sizeof file_title;
-  request.lpstrInitialDir = *initial_directory ? initial_directory : nullptr;
-  request.lpstrTitle = *title ? title : nullptr;
+  request.nMaxFileTitle = MAX_PATH;
+  request.lpstrInitialDir = initial_directory.empty() ? nullptr : initial_directory.c_str();
+  request.lpstrTitle = title.empty() ? nullptr : title.c_str();
   request.Flags = dialog_flags(dialog);
-  request.lpstrDefExt = *default_extension ? default_extension : nullptr;
+  request.lpstrDefExt = default_extension.empty() ? nullptr : default_extension.c_str();
   request.lpfnHook = file_dialog_hook;
 
   BOOL confirmed;
   {
     OwnerDisabled disabled(request.hwndOwner);
-    confirmed = type == 0 ? GetOpenFileNameA(&request) : GetSaveFileNameA(&request);
+    confirmed = type == 0 ? GetOpenFileNameW(&request) : GetSaveFileNameW(&request);
   }
   if (!confirmed) return false;
-  name[sizeof name - 1] = '\0';
-  dialog.set_text_property(kFileNameProperty, name);
+  name.back() = L'\0';
+  // A chosen name no text can spell counts as no choice: never another file's name.
+  std::optional<Text> chosen = text_of(name.c_str());
+  if (!chosen) return false;
+  dialog.set_text_property(kFileNameProperty, chosen->c_str());
   return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "services/file_io.h"
 #include "win/handles.h"
+#include "win/wide_text.h"
 
 namespace korvane {
 
@@ -26,31 +27,21 @@ bool write_all(HANDLE file, ByteSpan content) {
   return ok && written == asked;
 }
 
-// The folder part of a path, separator included ("" for a bare name). Walked character by
-// character: in code page 936 a trail byte may be 0x5C, which is then no separator.
-std::string folder_of(const std::string& path) {
-  size_t end = 0;
-  for (size_t i = 0; i < path.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(path[i]);
-    if (c & 0x80) {
-      ++i;
-    } else if (c == '\\' || c == '/' || c == ':') {
-      end = i + 1;
-    }
-  }
-  return path.substr(0, end);
+// The folder part of a path, separator included ("" for a bare name).
+std::wstring folder_of(const std::wstring& path) {
+  const size_t last = path.find_last_of(L"\\/:");
+  return last == std::wstring::npos ? std::wstring() : path.substr(0, last + 1);
 }
 
 // A new, empty file beside the target that no one else can open while it is being written.
-FileHandle create_temporary_beside(const std::string& target, std::string& temporary) {
+FileHandle create_temporary_beside(const std::wstring& target, std::wstring& temporary) {
   static unsigned counter = 0;
-  const std::string folder = folder_of(target);
+  const std::wstring folder = folder_of(target);
   for (int attempt = 0; attempt < 16; ++attempt) {
-    char stem[40];
-    std::snprintf(stem, sizeof stem, "~korvane-%lx-%x.tmp", static_cast<unsigned long>(GetCurrentProcessId()),
-                  ++counter);
+    wchar_t stem[40];
+    std::swprintf(stem, 40, L"~korvane-%lx-%x.tmp", static_cast<unsigned long>(GetCurrentProcessId()), ++counter);
     temporary = folder + stem;
-    FileHandle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file) return file;
     DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
@@ -65,7 +56,9 @@ void set_write_budget_for_testing(int64_t bytes) { g_write_budget = bytes; }
 
 Bytes read_file(const char* name) {
   if (!name || !*name) return Bytes();
-  FileHandle file(CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const std::optional<std::wstring> path = file_path_of(name);
+  if (!path) return Bytes();  // a name no file can have
+  FileHandle file(CreateFileW(path->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return Bytes();
   // Only disk files: a pipe or a device named by a hostile drop could block the read forever.
   if (GetFileType(file.get()) != FILE_TYPE_DISK) return Bytes();
@@ -86,25 +79,27 @@ Bytes read_file(const char* name) {
 
 int write_file(const char* name, std::initializer_list<ByteSpan> contents) {
   if (!name || !*name) return 0;
-  const std::string target = name;
+  const std::optional<std::wstring> wide_target = file_path_of(name);
+  if (!wide_target) return 0;  // a name no file can have
+  const std::wstring& target = *wide_target;
 
   // Prove the target can be written and that no one holds it open (share mode 0 fails against
   // any other open handle), without emptying it. The target is created only when absent, and
   // removed again if the write does not go through.
   bool target_created = false;
   {
-    FileHandle probe(CreateFileA(name, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle probe(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!probe) return 0;
     target_created = GetLastError() != ERROR_ALREADY_EXISTS;
     const bool disk_file = GetFileType(probe.get()) == FILE_TYPE_DISK;
     probe.reset();
     if (!disk_file) {
-      if (target_created) DeleteFileA(name);
+      if (target_created) DeleteFileW(target.c_str());
       return 0;
     }
   }
 
-  std::string temporary;
+  std::wstring temporary;
   FileHandle file = create_temporary_beside(target, temporary);
   bool ok = static_cast<bool>(file);
   for (const ByteSpan& content : contents) {
@@ -113,10 +108,10 @@ int write_file(const char* name, std::initializer_list<ByteSpan> contents) {
   }
   if (ok) ok = FlushFileBuffers(file.get()) != FALSE;
   if (!file.reset()) ok = false;
-  if (ok) ok = MoveFileExA(temporary.c_str(), name, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+  if (ok) ok = MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
   if (!ok) {
-    if (!temporary.empty()) DeleteFileA(temporary.c_str());
-    if (target_created) DeleteFileA(name);
+    if (!temporary.empty()) DeleteFileW(temporary.c_str());
+    if (target_created) DeleteFileW(target.c_str());
     return 0;
   }
   return 1;

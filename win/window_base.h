@@ -1,7 +1,8 @@
 // The base of every window class the program registers. It holds the one window procedure: the
 // object arrives through lpCreateParams at WM_NCCREATE and every later message goes to the
 // derived class's on_message. The class is registered on first use of its name, and the window
-// is owned: destroy_window() (or the base's destructor) destroys it.
+// is owned: destroy_window() (or the base's destructor) destroys it. Classes and windows are
+// the wide kind, so that a caption keeps every character whatever the system's code page.
 //
 // A derived destructor that must still answer messages while its window goes (a WM_DESTROY
 // handler) calls destroy_window() first: by the time the base's destructor runs, the derived
@@ -76,7 +77,7 @@ class WindowBase {
     return hwnd() != nullptr;
   }
   void destroy_window() { window_.reset(); }
-  LRESULT default_procedure(UINT message, WPARAM w, LPARAM l) { return DefWindowProcA(hwnd(), message, w, l); }
+  LRESULT default_procedure(UINT message, WPARAM w, LPARAM l) { return DefWindowProcW(hwnd(), message, w, l); }
 
   // Called at WM_NCDESTROY, after the window has let go of the object; derived classes may hide it.
   void on_window_gone() {}
@@ -84,17 +85,17 @@ class WindowBase {
  private:
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
     if (message == WM_NCCREATE) {
-      auto* self = static_cast<WindowBase*>(reinterpret_cast<CREATESTRUCTA*>(l)->lpCreateParams);
+      auto* self = static_cast<WindowBase*>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams);
       self->window_ = WindowHandle(window);
       window_detail::attach(window, self);
     }
     auto* self = static_cast<WindowBase*>(window_detail::attached(window));
-    if (!self) return DefWindowProcA(window, message, w, l);
+    if (!self) return DefWindowProcW(window, message, w, l);
     if (message == WM_NCDESTROY) {
       window_detail::attach(window, nullptr);
       self->window_.release();  // the window is going: nothing left to destroy
       static_cast<Derived*>(self)->on_window_gone();
-      return DefWindowProcA(window, message, w, l);
+      return DefWindowProcW(window, message, w, l);
     }
     return static_cast<Derived*>(self)->on_message(message, w, l);
   }

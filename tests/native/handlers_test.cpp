@@ -105,6 +105,9 @@ TEST(GotFileRule, OnlyTheTextAfterTheLastDotCounts) {
       {"Z:\\my.pics\\photo", false},    {"Z:\\a.jpg\r\nZ:\\b.jpg\r\n", false},
       {"", false},                      {nullptr, false},               {"Z:\\folder.jpg", true},
       {"Z:\\图片.jpg", true},           {".gif", true},                  {"a.", false},
+      // GB18030 four-byte characters (an emoji and a Korean syllable) in the folder and the name.
+      {"Z:\\\x94\x39\xFC\x36\\\x83\x36\x84\x33.JPG", true},
+      {"Z:\\\x94\x39\xFC\x36.jpg\\\x83\x36\x84\x33", false},
   };
   for (const Case& c : cases) EXPECT_EQ(has_picture_extension(c.path), c.accepted) << (c.path ? c.path : "null");
 }

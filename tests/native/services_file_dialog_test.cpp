@@ -168,10 +168,17 @@ TEST(FileDialogFlags, EachSettingAddsItsBit) {
   EXPECT_EQ(dialog_flags(none), 0x880024u);
 }
 
-TEST(FileDialogName, ProposedNameIsCutTo259Bytes) {
+TEST(FileDialogName, ProposedNameIsCutToTheLongestPathOnACharacterBoundary) {
   FileDialog d;
   d.set_text_property(kFileNameProperty, std::string(300, 'n').c_str());
-  EXPECT_EQ(proposed_file_name(d).size(), 259u);
+  EXPECT_EQ(proposed_file_name(d).size(), 300u);
+  d.set_text_property(kFileNameProperty, std::string(40000, 'n').c_str());
+  EXPECT_EQ(proposed_file_name(d).size(), 32767u);
+  // 32,766 bytes of "年" pairs, then one more pair that would end past the limit.
+  std::string wide_chars;
+  for (int i = 0; i < 20000; ++i) wide_chars += "年";
+  d.set_text_property(kFileNameProperty, wide_chars.c_str());
+  EXPECT_EQ(proposed_file_name(d), wide_chars.substr(0, 32766));
   d.set_text_property(kFileNameProperty, "2024年5月6日7时8分9秒");
   EXPECT_EQ(proposed_file_name(d), "2024年5月6日7时8分9秒");
 }

@@ -69,6 +69,11 @@ TEST(ReverseFind, FindsLastMatchOnCharacterBoundaries) {
       {"\x81\x41\x41", "\x41", std::nullopt, false, 3},
       {"photo.Gif", ".", std::nullopt, false, 6},
       {"x\x81", "x", std::nullopt, false, 1},  // lone lead byte at the end stops the walk
+      // GB18030 four-byte characters (an emoji, a Korean syllable) before the dot: their digit
+      // trail bytes are never matched on their own.
+      {"\x94\x39\xFC\x36\x83\x36\x84\x33.JPG", ".", std::nullopt, false, 9},
+      {"\x94\x39\xFC\x36.jpg", "9", std::nullopt, false, -1},
+      {"\x94\x39\xFC\x36\x83\x36\x84\x33.JPG", ".jpg", std::nullopt, true, 9},
   };
   for (const Case& c : cases)
     EXPECT_EQ(reverse_find(c.t, c.needle, c.start, c.ci), c.expected) << c.t << " / " << c.needle;
@@ -82,6 +87,7 @@ TEST(ToLowerCase, ChangesOnlyAsciiCapitalsOutsideDoubleByteCharacters) {
       {"", "<missing>"},
       {"AB\x81", "ab\x81"},
       {"图片.GIF", "图片.gif"},
+      {"\x94\x39\xFC\x36\x83\x36\x84\x33.JPG", "\x94\x39\xFC\x36\x83\x36\x84\x33.jpg"},
   };
   for (const Case& c : cases) EXPECT_EQ(str(to_lower_case(c.t)), c.expected) << c.t;
 }
