@@ -3,17 +3,20 @@
 # make test   build both halves and run every test (native and under Wine)
 # make bench  speed ratios, one "name: value" line each
 # make fuzz   the decoders' libFuzzer targets (FUZZ_SECONDS each)
+# make dist   build/dist/korvane-VERSION-win64.zip (korvane.exe and its documents) and SHA256SUMS
+# make dist-check  two clean clones of HEAD in two folders must give the same korvane.exe and zip
 BUILD       ?= build
 NATIVE      := $(BUILD)/native
 WINDOWS     := $(BUILD)/windows
 RELEASE     := $(BUILD)/native-release
 FUZZDIR     := $(BUILD)/fuzz
+DIST        := $(BUILD)/dist
 JPEG_MINGW  := $(BUILD)/libjpeg-mingw
 JOBS        ?= 2
 FUZZ_SECONDS ?= 600
 TOOLCHAIN   := $(CURDIR)/cmake/mingw-w64-x86_64.cmake
 
-.PHONY: all setup native windows release test run bench fuzz clean
+.PHONY: all setup native windows release test run bench fuzz dist dist-check clean
 all: native windows
 
 setup:
@@ -27,19 +30,28 @@ release: setup
 	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(RELEASE) -j $(JOBS)
 
+# Built to be the same in any folder on any day: the C objects get no folder names; the build
+# string libjpeg-turbo stamps into its version text is the source package's date, not today's;
+# NASM writes each source's full path into its object's symbol table and cannot map it, so those
+# debugging symbols are stripped after the install.
 $(JPEG_MINGW)/install/lib/libjpeg.a:
 	@bash tools/setup.sh
 	@echo "building static libjpeg-turbo for mingw (cached in $(JPEG_MINGW))"
-	@cmake -S $(BUILD)/src/libjpeg-turbo -B $(JPEG_MINGW)/build -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAIN) \
+	@SOURCE_DATE_EPOCH=$$(dpkg-parsechangelog -l $(BUILD)/src/libjpeg-turbo/debian/changelog -S Timestamp) \
+	  cmake -S $(BUILD)/src/libjpeg-turbo -B $(JPEG_MINGW)/build -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAIN) \
 	  -DCMAKE_BUILD_TYPE=Release -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
 	  -DWITH_SIMD=ON -DREQUIRE_SIMD=ON -DCMAKE_ASM_NASM_COMPILER=nasm \
+	  -DCMAKE_C_FLAGS="-ffile-prefix-map=$(CURDIR)/=" \
 	  -DCMAKE_INSTALL_PREFIX=$(CURDIR)/$(JPEG_MINGW)/install >$(JPEG_MINGW).log 2>&1
 	@cmake --build $(JPEG_MINGW)/build -j $(JOBS) >>$(JPEG_MINGW).log 2>&1
 	@cmake --install $(JPEG_MINGW)/build >>$(JPEG_MINGW).log 2>&1
+	@x86_64-w64-mingw32-strip --strip-debug $@
+
+CONFIGURE_WINDOWS = cmake -S . -B $(WINDOWS) -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release \
+	  -DKORVANE_JPEG_PREFIX=$(CURDIR)/$(JPEG_MINGW)/install >/dev/null
 
 windows: setup $(JPEG_MINGW)/install/lib/libjpeg.a
-	@cmake -S . -B $(WINDOWS) -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release \
-	  -DKORVANE_JPEG_PREFIX=$(CURDIR)/$(JPEG_MINGW)/install >/dev/null
+	@$(CONFIGURE_WINDOWS)
 	@cmake --build $(WINDOWS) -j $(JOBS)
 
 test: native windows
@@ -50,6 +62,18 @@ run: windows
 
 bench: release windows
 	@tools/with-display.sh tools/run-bench.sh $(RELEASE) $(WINDOWS)
+
+# The archive refuses an executable that still names a folder of this checkout (a libjpeg
+# cache from before the folder names were removed, say): it could not be rebuilt bit for bit.
+dist: setup $(JPEG_MINGW)/install/lib/libjpeg.a
+	@$(CONFIGURE_WINDOWS)
+	@cmake --build $(WINDOWS) -j $(JOBS) --target korvane
+	@python3 tools/make-dist.py --version $$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(WINDOWS)/CMakeCache.txt) \
+	  --exe $(WINDOWS)/korvane.exe --out $(DIST) \
+	  --forbid $(CURDIR) --forbid $$(realpath $(JPEG_MINGW)) --forbid $$(realpath $(BUILD)/src)
+
+dist-check:
+	@tools/check-reproducible.sh
 
 fuzz: setup
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZDIR) -DKORVANE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

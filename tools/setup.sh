@@ -22,16 +22,93 @@ done
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
+# The libjpeg-turbo source comes from wherever this machine already gets its Debian packages:
+# the main Debian entry of its own apt sources (deb822 .sources files or one-line .list files),
+# the one whose suite is the release's code name, is copied as a deb-src entry of our own file.
+# Nothing else reads that file; a machine that already has such a deb-src entry gets none.
 src_list=/etc/apt/sources.list.d/korvane-src.sources
+codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+
+# Prints the deb-src entry for the machine's main Debian entry; "have-src" when the machine has a
+# deb-src entry for it already (outside our file); nothing when no entry names the release.
+derive_src_entry() {
+  local files=()
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] && [ "$f" != "$src_list" ] && files+=("$f")
+  done
+  [ ${#files[@]} -gt 0 ] || return 0
+  awk -v codename="$codename" '
+    function has(list, word,   n, i, a) {
+      n = split(list, a, /[ \t]+/)
+      for (i = 1; i <= n; i++) if (a[i] == word) return 1
+      return 0
+    }
+    function stanza_end() {
+      if (!(f["enabled"] == "" || f["enabled"] == "yes") || !has(f["suites"], codename)) { delete f; return }
+      if (has(f["types"], "deb-src")) have_src = 1
+      else if (has(f["types"], "deb") && uris == "") {
+        uris = f["uris"]; suites = f["suites"]; components = f["components"]; signed = f["signed-by"]
+      }
+      delete f
+    }
+    FNR == 1 { if (key != "") stanza_end(); key = "" }
+    FILENAME ~ /\.sources$/ {
+      if ($0 ~ /^#/) next
+      if ($0 ~ /^[ \t]*$/) { stanza_end(); key = ""; next }
+      if ($0 ~ /^[ \t]/) { if (key != "") f[key] = f[key] " " $0; next }
+      key = tolower(substr($0, 1, index($0, ":") - 1))
+      f[key] = substr($0, index($0, ":") + 1)
+      sub(/^[ \t]+/, "", f[key]); sub(/[ \t]+$/, "", f[key])
+      next
+    }
+    {
+      # One-line form: type [options] uri suite components...
+      line = $0; sub(/#.*/, "", line)
+      n = split(line, w, /[ \t]+/)
+      if (n == 0 || (w[1] != "deb" && w[1] != "deb-src")) next
+      i = 2; opts = ""
+      if (w[2] ~ /^\[/) { while (i <= n && w[i] !~ /\]$/) { opts = opts " " w[i]; i++ } opts = opts " " w[i]; i++ }
+      if (i + 1 > n || w[i + 1] != codename) next
+      if (w[1] == "deb-src") { have_src = 1; next }
+      if (uris != "") next
+      uris = w[i]; suites = w[i + 1]; components = ""
+      for (j = i + 2; j <= n; j++) components = components (components == "" ? "" : " ") w[j]
+      signed = ""
+      if (match(opts, /signed-by=[^] \t]+/)) signed = substr(opts, RSTART + 10, RLENGTH - 10)
+    }
+    END {
+      if (key != "") stanza_end()
+      if (have_src) { print "have-src"; exit }
+      if (uris == "") exit
+      print "# Written by Korvane'"'"'s tools/setup.sh: where the libjpeg-turbo source comes from."
+      print "Types: deb-src"
+      print "URIs: " uris
+      print "Suites: " suites
+      print "Components: " components
+      if (signed != "") print "Signed-By: " signed
+    }' "${files[@]}"
+}
+
 need_update=0
-if [ ! -f "$src_list" ]; then
-  as_root tee "$src_list" >/dev/null <<'SRC'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
+src_entry=$(derive_src_entry)
+case "$src_entry" in
+  have-src)
+    # The machine's own sources carry the source entry: ours would only repeat it.
+    if [ -f "$src_list" ]; then as_root rm -f "$src_list"; need_update=1; fi ;;
+  '')
+    [ -f "$src_list" ] || echo "setup: no Debian entry for '$codename' in apt's sources; no deb-src entry written" >&2 ;;
+  *)
+    # An older setup wrote this file under the same name; it is replaced when it says otherwise,
+    # and the package lists are read again only when the entry itself changed.
+    if [ "$(cat "$src_list" 2>/dev/null)" != "$src_entry" ]; then
+      echo "setup: writing $src_list"
+      old_entry=$(grep -v '^#' "$src_list" 2>/dev/null || true)
+      printf '%s\n' "$src_entry" | as_root tee "$src_list.new" >/dev/null
+      as_root mv "$src_list.new" "$src_list"
+      [ "$old_entry" = "$(printf '%s\n' "$src_entry" | grep -v '^#')" ] || need_update=1
+    fi ;;
+esac
+if [ ! -d build/src/libjpeg-turbo ] && ! apt-cache showsrc libjpeg-turbo >/dev/null 2>&1; then
   need_update=1
 fi
 
