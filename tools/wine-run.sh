@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# Runs a Windows program under Wine in the project's own prefix. Used as CMake's cross-compiling
-# emulator; tools/with-display.sh has set up DISPLAY and the prefix.
+# Runs a Windows program under Wine in the prefix of the locale in KORVANE_LANG (see
+# tools/wine-env.sh); a test chooses its locale through that variable. Used as CMake's
+# cross-compiling emulator; tools/with-display.sh has set up DISPLAY.
 here=$(cd "$(dirname "$0")/.." && pwd)
-export WINEPREFIX=${WINEPREFIX:-$here/build/wineprefix}
-export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+. "$here/tools/wine-env.sh"
+korvane_start_prefix
 exec wine "$@"

@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # Runs a command with an X display and the project's Wine prefix ready.
 # Without $DISPLAY it starts its own Xvfb (1024 x 768 x 24) on a free display number and stops it
-# at the end. The prefix lives in build/wineprefix and is made on first use, with the HTML and
-# .NET engines disabled (no installer prompts) and the crash dialog off.
+# at the end. KORVANE_LANG chooses the locale, zh_CN.UTF-8 by default; each locale has its own
+# prefix, build/wineprefix for the default and build/wineprefix-en_US and so on for others, made on
+# first use (tools/wine-env.sh). Tests that choose another locale start its prefix when they run;
+# every Wine server started meanwhile is stopped at the end.
 set -u
 here=$(cd "$(dirname "$0")/.." && pwd)
-export WINEPREFIX=${WINEPREFIX:-$here/build/wineprefix}
-export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+. "$here/tools/wine-env.sh"
+KORVANE_WINE_SESSION=$(mktemp -d)
+export KORVANE_WINE_SESSION
 
 xvfb_pid=
 cleanup() {
-  wineserver -k >/dev/null 2>&1
+  while read -r prefix; do
+    WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1
+  done 2>/dev/null <"$KORVANE_WINE_SESSION/prefixes"
+  rm -rf "$KORVANE_WINE_SESSION"
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" >/dev/null 2>&1
   [ -n "$xvfb_pid" ] && wait "$xvfb_pid" 2>/dev/null
 }
@@ -33,21 +37,5 @@ if [ -z "${DISPLAY:-}" ]; then
   [ -n "${DISPLAY:-}" ] || { echo "with-display: could not start Xvfb" >&2; exit 1; }
 fi
 
-if [ ! -f "$WINEPREFIX/.korvane-ready-2" ]; then
-  mkdir -p "$WINEPREFIX"
-  wineboot -i >/dev/null 2>&1
-  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /t REG_SZ /d 1 /f >/dev/null 2>&1
-  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /t REG_SZ /d 'false' /f >/dev/null 2>&1
-  # Wine draws the frames and caption bars itself: with no window manager on the display they
-  # would otherwise be missing from the screen and from window captures.
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
-  wineserver -w
-  touch "$WINEPREFIX/.korvane-ready-2"
-fi
-wineserver -p >/dev/null 2>&1
-# Start Wine's own background processes (services, the desktop) now, away from the caller's
-# output: started by the first test program they would hold ctest's pipe open.
-wine cmd /c exit >/dev/null 2>&1 </dev/null
-wine rundll32 user32.dll,GetDesktopWindow >/dev/null 2>&1 </dev/null
+korvane_start_prefix
 "$@"

@@ -8,8 +8,6 @@
 #include "generated/definition_numbers.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,6 +19,7 @@
 #include "support/picture_files.h"
 #include "support/test_paths.h"
 #include "support/unix_programs.h"
+#include "support/wide_text.h"
 
 namespace korvane::test {
 namespace {
@@ -38,17 +37,32 @@ const uint8_t kBadgeHeader[54] = {0x42, 0x4D, 0x92, 0x3A, 0x00, 0x00, 0x00, 0x00
                                   0x28, 0x00, 0x00, 0x00, 0x3C, 0x00, 0x00, 0x00, 0x53, 0x00, 0x00, 0x00, 0x01, 0x00,
                                   0x18, 0x00, 0x00, 0x00, 0x00, 0x00, 0x5C, 0x3A, 0x00, 0x00};
 
+// Paths are GB18030 texts, as the program's are; long ones take the "\\?\" form.
+std::wstring file_path(const std::string& path) {
+  const std::wstring wide = to_wide(path);
+  return wide.size() < MAX_PATH - 12 ? wide : L"\\\\?\\" + wide;
+}
+
 std::vector<uint8_t> read_all(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes;
+  HANDLE f = CreateFileW(file_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return bytes;
+  uint8_t buffer[65536];
+  DWORD got = 0;
+  while (ReadFile(f, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.insert(bytes.end(), buffer, buffer + got);
+  CloseHandle(f);
+  return bytes;
 }
 
 void write_all(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream f(path, std::ios::binary);
-  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  HANDLE f = CreateFileW(file_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(f);
 }
 
-bool file_exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool make_folder(const std::string& path) { return CreateDirectoryW(file_path(path).c_str(), nullptr) != FALSE; }
 
 uint32_t read32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 
@@ -143,7 +157,7 @@ class AvatarEndToEnd : public ::testing::Test {
   // box on its own.
   void type_name(HWND box, const std::string& name) {
     for (int attempt = 0; attempt < 10; ++attempt) {
-      SendMessageA(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+      SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(to_wide(name).c_str()));
       Sleep(300);
       if (window_text(box) == name) return;
     }
@@ -298,7 +312,7 @@ TEST_F(AvatarEndToEnd, AFailedWriteIsReportedAndKeepsTheEarlierFile) {
   const std::string target = folder_ + "held.bmp";
   const std::vector<uint8_t> earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
   write_all(target, earlier);
-  HANDLE held = CreateFileA(target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE held = CreateFileW(to_wide(target).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
 
   click(kGenerateButton);
@@ -346,7 +360,7 @@ TEST_F(AvatarEndToEnd, DroppedPicturesWithTheRightExtensionLoadInAnyLetterCase) 
 
 TEST_F(AvatarEndToEnd, DropsWithOtherNamesOrSeveralFilesAreIgnored) {
   const std::vector<uint8_t> jpeg = jpeg_file_of(patterned_image(64, 64));
-  CreateDirectoryA((folder_ + "my.pics").c_str(), nullptr);
+  make_folder(folder_ + "my.pics");
   drop({picture_file("a.jpeg", jpeg)});
   drop({picture_file("b.png", jpeg)});
   drop({picture_file("nodot", jpeg)});
@@ -363,6 +377,56 @@ TEST_F(AvatarEndToEnd, DroppedBmpHoldingPngDataRecordsThePathAndShowsWhite) {
   Box box = generate(folder_ + "from-png.bmp");
   EXPECT_EQ(box.title, "成功:");
   expect_avatar(read_all(folder_ + "from-png.bmp"), expected_frame({}));
+}
+
+// A name code page 936 cannot spell: an emoji, a Korean syllable and a wave dash (their GB18030
+// four-byte spellings).
+const std::string kBeyondCodePage936 = "\x94\x39\xFC\x36\x83\x36\x84\x33\x81\x39\xA4\x31";
+
+TEST_F(AvatarEndToEnd, NamesBeyondCodePage936ImportAndSaveAsAnyOther) {
+  const std::vector<uint8_t> jpeg = jpeg_file_of(patterned_image(300, 200));
+  import_through_dialog(picture_file("plain.jpg", jpeg));
+  ASSERT_EQ(generate(folder_ + "plain.bmp").title, "成功:");
+  const std::vector<uint8_t> plain = read_all(folder_ + "plain.bmp");
+  expect_avatar(plain, expected_frame(jpeg));
+
+  const std::string folder = folder_ + kBeyondCodePage936 + "\\";
+  ASSERT_TRUE(make_folder(folder));
+  const std::string picture = folder + kBeyondCodePage936 + ".jpg";
+  write_all(picture, jpeg);
+  const std::vector<uint8_t> other = bmp_file_of(solid_image(40, 40, 0x336699));
+
+  // Through the open dialog, after another picture, and saved into the folder so named.
+  import_through_dialog(picture_file("other.bmp", other));
+  import_through_dialog(picture);
+  Box box = generate(folder + "avatar.bmp");
+  EXPECT_EQ(box.text, "生成成功!文件已保存到\r\n" + folder + "avatar.bmp");
+  EXPECT_EQ(read_all(folder + "avatar.bmp"), plain);
+
+  // Dropped from outside.
+  import_through_dialog(folder_ + "other.bmp");
+  drop({picture});
+  box = generate(folder + kBeyondCodePage936 + ".bmp");
+  EXPECT_EQ(box.text, "生成成功!文件已保存到\r\n" + folder + kBeyondCodePage936 + ".bmp");
+  EXPECT_EQ(read_all(folder + kBeyondCodePage936 + ".bmp"), plain);
+}
+
+// Wine's own file dialog cannot take a path past the classic limit (its canonical-path step
+// overruns a MAX_PATH buffer and the dialog crashes), so here the long path comes by a drop; the
+// file services' own tests read and write such paths directly.
+TEST_F(AvatarEndToEnd, DroppedPictureWithAPathLongerThanTheClassicLimitLoads) {
+  const std::vector<uint8_t> jpeg = jpeg_file_of(patterned_image(300, 200));
+  std::string folder = folder_;
+  while (folder.size() < 300) {
+    folder += std::string(60, 'f') + "\\";
+    ASSERT_TRUE(make_folder(folder)) << folder.size();
+  }
+  const std::string picture = folder + kBeyondCodePage936 + ".jpg";
+  write_all(picture, jpeg);
+  drop({picture});
+  Box box = generate(folder_ + "from-long-path.bmp");
+  EXPECT_EQ(box.title, "成功:");
+  expect_avatar(read_all(folder_ + "from-long-path.bmp"), expected_frame(jpeg));
 }
 
 TEST_F(AvatarEndToEnd, EscapeEndsTheProgramWithStatusZero) {

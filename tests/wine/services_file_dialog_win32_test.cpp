@@ -9,6 +9,7 @@
 #include "services/file_dialog_win32.h"
 #include "support/services_ui_driver.h"
 #include "support/test_paths.h"
+#include "support/wide_text.h"
 
 using namespace korvane;
 using namespace korvane::services_test;
@@ -47,9 +48,9 @@ void drive(HWND main, SeenDialog& seen, const std::function<void(HWND)>& act) {
   seen.main_enabled = IsWindowEnabled(main) != FALSE;
   const LRESULT count = SendMessageA(types, CB_GETCOUNT, 0, 0);
   for (LRESULT i = 0; i < count; ++i) {
-    char text[256] = {};
-    SendMessageA(types, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-    seen.types.push_back(text);
+    wchar_t text[256] = {};
+    SendMessageW(types, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+    seen.types.push_back(test::from_wide(text));
   }
   seen.selected_type = static_cast<int>(SendMessageA(types, CB_GETCURSEL, 0, 0));
   seen.name_box = window_text(name_box(dialog));
@@ -57,20 +58,20 @@ void drive(HWND main, SeenDialog& seen, const std::function<void(HWND)>& act) {
 }
 
 void type_name(HWND dialog, const std::string& name) {
-  SendMessageA(name_box(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+  SendMessageW(name_box(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(test::to_wide(name).c_str()));
 }
 
 class FileDialogShow : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = test::scratch_folder() + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    CreateDirectoryA(folder_.c_str(), nullptr);
+    CreateDirectoryW(test::to_wide(folder_).c_str(), nullptr);
     folder_ += "\\";
   }
 
   std::string make_file(const char* name) const {
     std::string path = folder_ + name;
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE f = CreateFileW(test::to_wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     CloseHandle(f);
     return path;
   }

@@ -13,6 +13,7 @@
 #include "support/services_ui_driver.h"
 #include "support/test_paths.h"
 #include "support/unix_programs.h"
+#include "support/wide_text.h"
 
 using namespace korvane;
 using namespace korvane::services_test;
@@ -20,7 +21,7 @@ using namespace korvane::services_test;
 namespace {
 
 std::string put_file(const std::string& path, const std::string& content) {
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE f = CreateFileW(test::to_wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   DWORD written = 0;
   WriteFile(f, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
   CloseHandle(f);
@@ -28,7 +29,7 @@ std::string put_file(const std::string& path, const std::string& content) {
 }
 
 std::string content_of(const std::string& path) {
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE f = CreateFileW(test::to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (f == INVALID_HANDLE_VALUE) return "(cannot open)";
   char buffer[256];
   DWORD got = 0;

@@ -1,6 +1,7 @@
 #include "support/app_driver.h"
 
 #include "support/test_paths.h"
+#include "support/wide_text.h"
 
 namespace korvane::test {
 namespace {
@@ -42,12 +43,12 @@ BOOL CALLBACK find_child(HWND hwnd, LPARAM lparam) {
 }  // namespace
 
 RunningProgram::RunningProgram(const std::string& exe_name) {
-  std::string path = program_folder() + exe_name;
-  STARTUPINFOA si = {};
+  const std::wstring path = to_wide(program_folder() + exe_name);
+  STARTUPINFOW si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  std::string command = "\"" + path + "\"";
-  if (CreateProcessA(path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+  std::wstring command = L"\"" + path + L"\"";
+  if (CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
     process_ = pi.hProcess;
     process_id_ = pi.dwProcessId;
     thread_id_ = pi.dwThreadId;
@@ -122,17 +123,18 @@ RECT rect_in_parent(HWND window) {
 std::string window_text(HWND window) {
   // GetWindowText of another process's control returns its caption, not what it holds now:
   // ask the control itself.
-  char text[1024] = {};
+  // Asked wide and read back as GB18030, so that the text is the same under every locale.
+  wchar_t text[1024] = {};
   DWORD_PTR n = 0;
-  if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &n))
+  if (!SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &n))
     return std::string();
-  return std::string(text, n < sizeof text ? n : 0);
+  return from_wide(text, n < 1024 ? n : 0);
 }
 
 std::string class_of(HWND window) {
-  char name[256];
-  int n = GetClassNameA(window, name, sizeof name);
-  return std::string(name, n > 0 ? n : 0);
+  wchar_t name[256];
+  int n = GetClassNameW(window, name, 256);
+  return from_wide(name, n > 0 ? n : 0);
 }
 
 void press_key(const RunningProgram& program, HWND target, WORD key, bool shift) {

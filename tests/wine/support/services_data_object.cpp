@@ -4,19 +4,26 @@
 
 #include <cstring>
 
+#include "support/wide_text.h"
+
 namespace korvane::services_test {
 
 void TestDataObject::add_files(const std::vector<std::string>& paths) {
+  // A wide list, as the shell makes it: the names survive any code page.
   DROPFILES header = {};
   header.pFiles = sizeof header;
-  header.fWide = FALSE;
+  header.fWide = TRUE;
   std::vector<uint8_t> block(sizeof header);
   std::memcpy(block.data(), &header, sizeof header);
+  const auto append_unit = [&](wchar_t unit) {
+    block.push_back(static_cast<uint8_t>(unit & 0xFF));
+    block.push_back(static_cast<uint8_t>(unit >> 8));
+  };
   for (const std::string& p : paths) {
-    block.insert(block.end(), p.begin(), p.end());
-    block.push_back(0);
+    for (wchar_t unit : test::to_wide(p)) append_unit(unit);
+    append_unit(0);
   }
-  block.push_back(0);
+  append_unit(0);
   add_file_block(block);
 }
 

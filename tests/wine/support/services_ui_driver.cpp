@@ -1,5 +1,7 @@
 #include "support/services_ui_driver.h"
 
+#include "support/wide_text.h"
+
 namespace korvane::services_test {
 
 DriverThread::DriverThread(std::function<void()> work) : work_(std::move(work)) {
@@ -74,8 +76,9 @@ HWND wait_for_dialog(const char* title, DWORD timeout_ms) {
 }
 
 std::string window_text(HWND window) {
-  char text[1024] = {};
-  SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, nullptr);
+  wchar_t wide[1024] = {};
+  SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(wide), SMTO_ABORTIFHUNG, 5000, nullptr);
+  const std::string text = test::from_wide(wide);
   return text;
 }
 

@@ -32,7 +32,7 @@ HWND wait_for_owned_dialog(HWND owner, DWORD timeout_ms = 15000);
 // Waits until the condition holds or timeout_ms passes; tells which.
 bool wait_until(const std::function<bool()>& condition, DWORD timeout_ms = 10000);
 
-// The window's text as the window reports it (code page 936 bytes).
+// The window's text as the window reports it, read wide and given as GB18030 bytes.
 std::string window_text(HWND window);
 
 // Presses a dialog button with the given identifier as a click would.

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "support/wide_text.h"
+
 namespace korvane::test {
 
 int run_unix(std::vector<std::string> args) {
@@ -19,9 +21,9 @@ std::string unix_path(const std::string& windows_path) {
   using ToUnix = char*(CDECL*)(const wchar_t*);
   auto to_unix = reinterpret_cast<ToUnix>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-  wchar_t wide[MAX_PATH];
-  MultiByteToWideChar(CP_ACP, 0, windows_path.c_str(), -1, wide, MAX_PATH);
-  char* path = to_unix ? to_unix(wide) : nullptr;
+  std::wstring wide = to_wide(windows_path);
+  if (wide.size() >= MAX_PATH - 12) wide = L"\\\\?\\" + wide;  // long paths only in their "\\?\" form
+  char* path = to_unix ? to_unix(wide.c_str()) : nullptr;
   std::string result = path ? path : "";
   if (path) HeapFree(GetProcessHeap(), 0, path);
   return result;
