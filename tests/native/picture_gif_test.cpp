@@ -129,12 +129,15 @@ TEST(GifDecoder, FramePlacedOutsideTheScreenLeavesTheCanvasWhite) {
 TEST(GifDecoder, StreamsWithoutImagesEndWithoutHanging) {
   GifStream empty;
   GifFrame frame;
-  EXPECT_FALSE(next_gif_frame(empty, frame));  // length 0
+  DecodeFailure why = DecodeFailure::none;
+  EXPECT_FALSE(next_gif_frame(empty, frame, &why));  // length 0
+  EXPECT_EQ(why, DecodeFailure::truncated);
   ByteVector only_extensions = {'G', 'I', 'F', '8', '9', 'a', 4, 0, 4, 0, 0, 0, 0};
   append(only_extensions, {0x21, 0xFE, 3, 'a', 'b', 'c', 0, 0x21, 0xF9, 4, 0, 0, 0, 0, 0, 0x3B});
   GifStream state;
   ASSERT_TRUE(parse_gif_header(span_of(only_extensions), state));
-  EXPECT_FALSE(next_gif_frame(state, frame));
+  EXPECT_FALSE(next_gif_frame(state, frame, &why));
+  EXPECT_EQ(why, DecodeFailure::no_pixels);
   EXPECT_FALSE(next_gif_frame(state, frame));
   ByteVector trailer_first = {'G', 'I', 'F', '8', '9', 'a', 4, 0, 4, 0, 0, 0, 0, 0x3B};
   ASSERT_TRUE(parse_gif_header(span_of(trailer_first), state));
@@ -151,14 +154,22 @@ TEST(GifDecoder, RefusesBadCodesAndHeaders) {
   for (const Case& c : cases) {
     GifStream state;
     GifFrame frame;
+    DecodeFailure why = DecodeFailure::none;
     ASSERT_TRUE(parse_gif_header(span_of(hand_gif(c.image_blocks)), state));
-    EXPECT_FALSE(next_gif_frame(state, frame)) << c.name;
+    EXPECT_FALSE(next_gif_frame(state, frame, &why)) << c.name;
+    EXPECT_EQ(why, DecodeFailure::bad_lzw_code) << c.name;
   }
-  // Missing data reads as ones: code 7 right after the clear refuses, no hang, no overrun.
+  // Missing data reads as ones: after clear, 0, clear, code 7 right after the clear refuses, no
+  // hang, no overrun. At 200 x 200 a single byte of data cannot back the frame at all.
   GifStream state;
   GifFrame frame;
+  DecodeFailure why = DecodeFailure::none;
+  ASSERT_TRUE(parse_gif_header(span_of(hand_gif({1, 0x04}, 40, 40)), state));
+  EXPECT_FALSE(next_gif_frame(state, frame, &why));
+  EXPECT_EQ(why, DecodeFailure::bad_lzw_code);
   ASSERT_TRUE(parse_gif_header(span_of(hand_gif({1, 0x04}, 200, 200)), state));
-  EXPECT_FALSE(next_gif_frame(state, frame));
+  EXPECT_FALSE(next_gif_frame(state, frame, &why));
+  EXPECT_EQ(why, DecodeFailure::too_large);
   const ByteVector too_short = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0};
   EXPECT_FALSE(parse_gif_header(span_of(too_short), state));  // exactly 13 bytes
   ByteVector short_table = too_short;

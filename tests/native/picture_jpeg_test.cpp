@@ -73,16 +73,23 @@ TEST(JpegDecoder, RefusesArithmeticCodingAndHostileHeaders) {
       claims_huge[i + 6] = claims_huge[i + 8] = 0x60;
       break;
     }
-  struct Case { const char* name; ByteVector bytes; };
+  struct Case { const char* name; ByteVector bytes; DecodeFailure why; };
   const Case cases[] = {
-      {"arithmetic", arithmetic},
-      {"60000 x 60000", claims_huge},
-      {"header only", ByteVector{0xFF, 0xD8, 0xFF, 0xD9, 0, 0}},
-      {"garbage after SOI", ByteVector{0xFF, 0xD8, 1, 2, 3, 4, 5, 6, 7, 8}},
+      {"arithmetic", arithmetic, DecodeFailure::unsupported},
+      {"60000 x 60000", claims_huge, DecodeFailure::too_large},
+      {"header only", ByteVector{0xFF, 0xD8, 0xFF, 0xD9, 0, 0}, DecodeFailure::no_pixels},
+      {"garbage after SOI", ByteVector{0xFF, 0xD8, 1, 2, 3, 4, 5, 6, 7, 8}, DecodeFailure::no_pixels},  // no frame found
   };
-  for (const Case& c : cases) EXPECT_FALSE(decode_picture(span_of(c.bytes))) << c.name;
-  EXPECT_FALSE(decode_jpeg(ByteSpan{}));
-  EXPECT_TRUE(decode_picture(span_of(compress_with_libjpeg(16, 16, false))));
+  for (const Case& c : cases) {
+    DecodeFailure why = DecodeFailure::none;
+    EXPECT_FALSE(decode_picture(span_of(c.bytes), nullptr, &why)) << c.name;
+    EXPECT_EQ(why, c.why) << c.name << ": " << decode_failure_name(why);
+  }
+  DecodeFailure why = DecodeFailure::none;
+  EXPECT_FALSE(decode_jpeg(ByteSpan{}, nullptr, &why));
+  EXPECT_EQ(why, DecodeFailure::truncated);
+  EXPECT_TRUE(decode_picture(span_of(compress_with_libjpeg(16, 16, false)), nullptr, &why));
+  EXPECT_EQ(why, DecodeFailure::none);
 }
 
 // What an observer of the decode is told: the block's place once, the rows in order up to the
