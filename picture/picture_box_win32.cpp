@@ -13,6 +13,7 @@
 #include "picture/icon_win32.h"
 #include "picture/picture.h"
 #include "picture/picture_box.h"
+#include "picture/orientation.h"
 #include "picture/scaler.h"
 
 namespace korvane {
@@ -170,16 +171,21 @@ struct ScaledImage {
     return valid && width == w && height == h && mode == m && source_version == version;
   }
 
-  bool make(const ImageView& source, int32_t w, int32_t h, StretchMode m, uint64_t version) {
+  // A turned photo is scaled as stored to the swapped size, then only the result is turned.
+  bool make(const ImageView& source, int32_t w, int32_t h, StretchMode m, uint64_t version,
+            int orientation = kOrientationAsStored) {
     valid = false;
     if (!source.rows || w <= 0 || h <= 0) return false;
     pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    MutableImageView target{pixels.data(), w, h, static_cast<ptrdiff_t>(w) * 4, 4};
+    int32_t sw = w, sh = h;
+    stored_size_for(orientation, sw, sh);
+    MutableImageView target{pixels.data(), sw, sh, static_cast<ptrdiff_t>(sw) * 4, 4};
     if (m == StretchMode::area_average) {
       scale_in_two_halves(source, target);
     } else {
       scale_nearest(source, target);
     }
+    orient_pixels(pixels, sw, sh, 4, orientation);
     width = w;
     height = h;
     mode = m;
@@ -232,6 +238,7 @@ class StreamingScale : public DecodeObserver, public RowGate {
   StreamingScale(const StreamingScale&) = delete;
   StreamingScale& operator=(const StreamingScale&) = delete;
 
+  void orientation_known(int orientation) override { orientation_ = orientation; }
   void pixels_ready(const uint8_t* pixels, int32_t width, int32_t height) override {
     if (width_ <= 0 || height_ <= 0 || thread_) return;
     const ptrdiff_t stride = static_cast<ptrdiff_t>(width) * 3;
@@ -264,14 +271,18 @@ class StreamingScale : public DecodeObserver, public RowGate {
   std::optional<std::vector<uint8_t>> finish() {
     join();
     if (!completed_) return std::nullopt;
+    int32_t sw = width_, sh = height_;
+    stored_size_for(orientation_, sw, sh);
+    if (!orient_pixels(scaled_, sw, sh, 4, orientation_)) return std::nullopt;
     return std::move(scaled_);
   }
 
  private:
   static DWORD WINAPI run(void* parameter) {
     auto* self = static_cast<StreamingScale*>(parameter);
-    MutableImageView target{self->scaled_.data(), self->width_, self->height_,
-                            static_cast<ptrdiff_t>(self->width_) * 4, 4};
+    int32_t sw = self->width_, sh = self->height_;
+    stored_size_for(self->orientation_, sw, sh);
+    MutableImageView target{self->scaled_.data(), sw, sh, static_cast<ptrdiff_t>(sw) * 4, 4};
     self->completed_ = scale_area_average(self->source_, target, *self);
     return 0;
   }
@@ -290,6 +301,7 @@ class StreamingScale : public DecodeObserver, public RowGate {
   }
 
   const int32_t width_, height_;
+  int orientation_ = kOrientationAsStored;
   ImageView source_;
   std::vector<uint8_t> scaled_;
   SRWLOCK lock_;
@@ -432,7 +444,7 @@ void PictureBox::State::on_paint() {
   }
   const StretchMode mode = current_stretch_mode(dc);
   if (!scaled_picture_.fits(size.cx, size.cy, mode, picture_version_)) {
-    scaled_picture_.make(true_colour_.view, size.cx, size.cy, mode, picture_version_);
+    scaled_picture_.make(true_colour_.view, size.cx, size.cy, mode, picture_version_, picture_->orientation);
   }
   scaled_picture_.draw(dc);
 }
