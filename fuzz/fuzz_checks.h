@@ -21,6 +21,7 @@ inline void check_decoded(const DecodedPicture& p) {
   // A GIF's screen may claim 0 x 0; every other kind has pixels.
   if (p.kind != PictureKind::gif && (p.width <= 0 || p.height <= 0)) std::abort();
   if (p.pixels.size && uint64_t(p.width) * uint64_t(p.height) > kMaxPicturePixels) std::abort();
+  if (p.orientation < 1 || p.orientation > 8) std::abort();
   volatile uint8_t sink = 0;
   for (size_t i = 0; i < p.pixels.size; i += 61) sink = sink ^ p.pixels.bytes[i];
   if (p.pixels.size) sink = sink ^ p.pixels.bytes[p.pixels.size - 1];

@@ -1,7 +1,14 @@
 #include "fuzz/fuzz_checks.h"
 #include "picture/decoders.h"
+#include "picture/exif.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (auto picture = korvane::decode_jpeg(korvane::ByteSpan{data, size})) korvane::check_decoded(*picture);
+  korvane::DecodeFailure why = korvane::DecodeFailure::none;
+  auto picture = korvane::decode_jpeg(korvane::ByteSpan{data, size}, nullptr, &why);
+  if (picture) korvane::check_decoded(*picture);
+  if (bool(picture) != (why == korvane::DecodeFailure::none)) std::abort();
+  // The marker walk on its own, past whatever made the library give up.
+  const int orientation = korvane::jpeg_exif_orientation(korvane::ByteSpan{data, size});
+  if (orientation < 1 || orientation > 8) std::abort();
   return 0;
 }

@@ -42,9 +42,10 @@ void expand_indexed_row(const uint8_t* in, uint8_t* out, uint32_t width, int bit
 
 }  // namespace
 
-std::optional<DecodedPicture> decode_bmp(ByteSpan bytes) {
+std::optional<DecodedPicture> decode_bmp(ByteSpan bytes, DecodeFailure* why) {
+  clear_failure(why);
   ByteReader in(bytes);
-  if (!in.has(0, 54)) return std::nullopt;
+  if (!in.has(0, 54)) return refuse(why, DecodeFailure::truncated);
   uint32_t data_offset = 0, info_header_size = 0, compression = 0, colours_used = 0;
   int32_t stored_width = 0, stored_height = 0;
   uint16_t bits = 0;
@@ -55,41 +56,41 @@ std::optional<DecodedPicture> decode_bmp(ByteSpan bytes) {
   in.u16(28, bits);
   in.u32(30, compression);
   in.u32(46, colours_used);
-  if (compression != 0) return std::nullopt;  // run-length and bit-field bitmaps are not decoded
+  if (compression != 0) return refuse(why, DecodeFailure::unsupported);  // run-length and bit-field bitmaps are not decoded
 
   uint8_t palette[256][3] = {};  // indexes past a short table show black
   uint64_t consumed = colour_table_offset(info_header_size);
   if (bits == 1 || bits == 4 || bits == 8) {
     const uint64_t colour_count = colours_used ? colours_used : (uint64_t{1} << bits);
     ByteSpan table;
-    if (!in.span(consumed, checked_mul(colour_count, 4), table)) return std::nullopt;
+    if (!in.span(consumed, checked_mul(colour_count, 4), table)) return refuse(why, DecodeFailure::truncated);
     const uint64_t kept = colour_count < 256 ? colour_count : 256;
     for (uint64_t i = 0; i < kept; ++i) std::memcpy(palette[i], table.data + 4 * i, 3);
     consumed += table.size;
   } else if (bits != 24 && bits != 32) {
-    return std::nullopt;
+    return refuse(why, DecodeFailure::unsupported);
   }
-  if (data_offset < consumed) return std::nullopt;
+  if (data_offset < consumed) return refuse(why, DecodeFailure::bad_header);
 
   // 64-bit before negating: -2^31 has no 32-bit absolute value.
   const int64_t signed_height = stored_height;
   const uint64_t width = stored_width < 0 ? -int64_t{stored_width} : stored_width;
   const uint64_t height = signed_height < 0 ? -signed_height : signed_height;
   // A picture of no pixels has nothing to draw.
-  if (width == 0 || height == 0) return std::nullopt;
-  if (checked_mul(width, height) > kMaxPicturePixels) return std::nullopt;
+  if (width == 0 || height == 0) return refuse(why, DecodeFailure::no_pixels);
+  if (checked_mul(width, height) > kMaxPicturePixels) return refuse(why, DecodeFailure::too_large);
 
   // Each file row starts 4-byte aligned relative to the data offset; the last row's padding may
   // be missing from the file.
   const uint64_t row_bytes_in = (width * bits + 7) / 8;
   const uint64_t file_stride = round_up(row_bytes_in, 4);
   const uint64_t needed = checked_add(data_offset, checked_add(checked_mul(height - 1, file_stride), row_bytes_in));
-  if (!in.has(0, needed)) return std::nullopt;  // checked before allocating anything
+  if (!in.has(0, needed)) return refuse(why, DecodeFailure::truncated);  // checked before allocating anything
 
   const uint64_t row_bytes_out = width * 3;
   DecodedPicture picture;
   picture.pixels = allocate_pixel_block(row_bytes_out * height);
-  if (!picture.pixels.bytes) return std::nullopt;
+  if (!picture.pixels.bytes) return refuse(why, DecodeFailure::out_of_memory);
   picture.kind = PictureKind::bmp;
   picture.width = static_cast<int32_t>(width);
   picture.height = static_cast<int32_t>(height);

@@ -19,6 +19,8 @@ namespace {
 
 constexpr size_t kHeaderSize = 13;
 constexpr int kMaxCodeBits = 12;
+// The code width starts at the minimum code size plus one and never passes 12 bits.
+constexpr int kMaxMinimumCodeSize = kMaxCodeBits - 1;
 constexpr int kTableSize = 1 << kMaxCodeBits;
 // Stores run up to 8 bytes past a string's end (see copy_string).
 constexpr size_t kCopySlack = 8;
@@ -26,10 +28,6 @@ constexpr size_t kCopySlack = 8;
 // pixels per byte of image data; a descriptor claiming more than this is refused before its
 // buffers are sized.
 constexpr uint64_t kMaxPixelsPerDataByte = 4096;
-// No GIF frame larger than the player's canvas limit is decoded: every frame of an animation is
-// decoded again each time it is due, so one huge frame would cost its full size forever while
-// only the canvas-sized part of it could ever show.
-constexpr uint64_t kMaxFramePixels = uint64_t{1} << 25;
 
 bool has_signature(const uint8_t* b) {
   return std::memcmp(b, "GIF87a", 6) == 0 || std::memcmp(b, "GIF89a", 6) == 0;
@@ -87,6 +85,12 @@ inline void copy_string(uint8_t* dst, const uint8_t* src, size_t len) {
   }
 }
 
+// Root codes above 255 (a minimum code size of 9 to 11 allows roots up to 2047) have no entry in
+// an 8-bit frame. Browsers and Pillow keep the code's low byte as the index, which makes such a
+// file look alike everywhere it is shown; this decoder does the same. (ImageMagick shows index 0
+// instead; giflib refuses minimum code sizes above 8.)
+inline uint8_t index_of_root(uint32_t code) { return static_cast<uint8_t>(code & 0xFF); }
+
 // Decodes into out[0, total); out has kCopySlack bytes beyond total. Returns false when the
 // frame is refused. Whatever the data does not reach is set to index 0.
 bool decode_lzw(const uint8_t* data, size_t size, int min_code_size, uint8_t* out, size_t total) {
@@ -119,7 +123,7 @@ bool decode_lzw(const uint8_t* data, size_t size, int min_code_size, uint8_t* ou
     if (code == end) break;
     if (prev_len == 0) {
       if (code > end) return false;  // the first code after a clear must be a root
-      out[pos] = static_cast<uint8_t>(code);
+      out[pos] = index_of_root(code);
       prev_pos = pos++;
       prev_len = 1;
       continue;
@@ -127,7 +131,7 @@ bool decode_lzw(const uint8_t* data, size_t size, int min_code_size, uint8_t* ou
     size_t len;
     if (code < clear) {
       len = 1;
-      out[pos] = static_cast<uint8_t>(code);
+      out[pos] = index_of_root(code);
     } else if (code < next_free) {
       const Entry e = table[code];
       len = e.length;
@@ -219,16 +223,22 @@ bool gather_image_data(GifStream& state) {
   return true;
 }
 
-bool rewind_and_fail(GifStream& state) {
+bool rewind_and_fail(GifStream& state, DecodeFailure* why) {
   state.read_position = 0;
+  refuse(why, DecodeFailure::truncated);
   return false;
 }
 
-bool decode_frame(GifStream& state, GifFrame& frame) {
+bool fail(DecodeFailure* why, DecodeFailure reason) {
+  refuse(why, reason);
+  return false;
+}
+
+bool decode_frame(GifStream& state, GifFrame& frame, DecodeFailure* why) {
   const std::vector<uint8_t>& s = state.stream;
   size_t& pos = state.read_position;
   // A descriptor or table cut off by the end of the stream: start again next time.
-  if (s.size() - pos < 9) return rewind_and_fail(state);
+  if (s.size() - pos < 9) return rewind_and_fail(state, why);
   const uint8_t* d = s.data() + pos;
   state.frame_left = load_u16(d);
   state.frame_top = load_u16(d + 2);
@@ -240,13 +250,13 @@ bool decode_frame(GifStream& state, GifFrame& frame) {
   size_t colours = static_cast<size_t>(state.global_colour_count);
   if (packed & 0x80) {
     colours = size_t{2} << (packed & 7);
-    if (s.size() - pos < 3 * colours) return rewind_and_fail(state);
+    if (s.size() - pos < 3 * colours) return rewind_and_fail(state, why);
     table = s.data() + pos;
     pos += 3 * colours;
   }
-  if (pos >= s.size()) return rewind_and_fail(state);
+  if (pos >= s.size()) return rewind_and_fail(state, why);
   const int min_code_size = s[pos++];
-  if (!gather_image_data(state)) return false;
+  if (!gather_image_data(state)) return fail(why, DecodeFailure::out_of_memory);
 
   // Entries past the table, and frames with no table at all, show black.
   std::memset(frame.palette, 0, sizeof frame.palette);
@@ -264,10 +274,11 @@ bool decode_frame(GifStream& state, GifFrame& frame) {
 
   const int32_t width = state.frame_width, height = state.frame_height;
   const uint64_t total = uint64_t(width) * uint64_t(height);
-  if (total == 0 || min_code_size < 1 || min_code_size > 8) return false;
-  if (total > kMaxPicturePixels || total > kMaxFramePixels ||
+  if (total == 0) return fail(why, DecodeFailure::no_pixels);
+  if (min_code_size < 1 || min_code_size > kMaxMinimumCodeSize) return fail(why, DecodeFailure::bad_header);
+  if (total > kMaxPicturePixels || total > kMaxCanvasPixels ||
       total > checked_mul(state.image_data.size() + 1, kMaxPixelsPerDataByte))
-    return false;
+    return fail(why, DecodeFailure::too_large);
   const int32_t stride = (width + 3) & ~3;
   const size_t frame_bytes = size_t(stride) * size_t(height);
   const bool in_place = stride == width && !(packed & 0x40);
@@ -275,17 +286,18 @@ bool decode_frame(GifStream& state, GifFrame& frame) {
   if (frame.capacity < needed) {
     frame.indices.reset(new (std::nothrow) uint8_t[needed]);
     frame.capacity = frame.indices ? needed : 0;
-    if (!frame.indices) return false;
+    if (!frame.indices) return fail(why, DecodeFailure::out_of_memory);
   }
   uint8_t* const rows = frame.indices.get();
   const uint8_t* data = state.image_data.data();
   const size_t data_size = state.image_data.size();
   if (in_place) {
-    if (!decode_lzw(data, data_size, min_code_size, rows, size_t(total))) return false;
+    if (!decode_lzw(data, data_size, min_code_size, rows, size_t(total))) return fail(why, DecodeFailure::bad_lzw_code);
   } else {
-    if (!reserve(state.stream_order, size_t(total) + kCopySlack)) return false;
+    if (!reserve(state.stream_order, size_t(total) + kCopySlack)) return fail(why, DecodeFailure::out_of_memory);
     uint8_t* linear = state.stream_order.data();
-    if (!decode_lzw(data, data_size, min_code_size, linear, size_t(total))) return false;
+    if (!decode_lzw(data, data_size, min_code_size, linear, size_t(total)))
+      return fail(why, DecodeFailure::bad_lzw_code);
     lay_out_rows(linear, rows, width, height, stride, packed & 0x40);
     if (stride != width)
       for (int32_t y = 0; y < height; ++y) std::memset(rows + size_t(y) * stride + width, 0, stride - width);
@@ -293,6 +305,7 @@ bool decode_frame(GifStream& state, GifFrame& frame) {
   frame.width = width;
   frame.height = height;
   frame.stride = stride;
+  clear_failure(why);
   return true;
 }
 
@@ -318,7 +331,7 @@ bool parse_gif_header(ByteSpan bytes, GifStream& state) {
   return true;
 }
 
-bool next_gif_frame(GifStream& state, GifFrame& frame) {
+bool next_gif_frame(GifStream& state, GifFrame& frame, DecodeFailure* why) {
   const std::vector<uint8_t>& s = state.stream;
   size_t& pos = state.read_position;
   // The walker never ends a stream: the trailer rewinds it. A stream with no image in it would
@@ -329,11 +342,11 @@ bool next_gif_frame(GifStream& state, GifFrame& frame) {
     const uint8_t block = s[pos++];
     if (block == 0x00 || block == 0x3B) {
       pos = 0;
-      if (++rewinds > 1) return false;
+      if (++rewinds > 1) return fail(why, DecodeFailure::no_pixels);
       continue;
     }
-    if (block == 0x2C) return decode_frame(state, frame);
-    if (block != 0x21) return false;
+    if (block == 0x2C) return decode_frame(state, frame, why);
+    if (block != 0x21) return fail(why, DecodeFailure::bad_data);
     if (pos >= s.size()) break;
     const uint8_t label = s[pos++];
     if (label == 0xF9) {
@@ -350,21 +363,23 @@ bool next_gif_frame(GifStream& state, GifFrame& frame) {
     size_t fixed = 0;
     if (label == 0x01) fixed = 13;       // plain text: its 12-byte block and the size byte
     else if (label == 0xFF) fixed = 12;  // application: its 11-byte block and the size byte
-    else if (label != 0xFE) return false;
+    else if (label != 0xFE) return fail(why, DecodeFailure::bad_data);
     if (s.size() - pos < fixed) break;
     pos += fixed;
     if (!skip_sub_blocks(s, pos)) break;
   }
   // Ran past the end of the stream: start again next time.
   pos = 0;
-  return false;
+  return fail(why, DecodeFailure::truncated);
 }
 
 void rewind_gif(GifStream& state) { state.read_position = 0; }
 
-std::optional<DecodedPicture> check_gif(ByteSpan bytes) {
-  if (!bytes.data || bytes.size <= kHeaderSize || !has_signature(bytes.data)) return std::nullopt;
-  if (bytes.size <= kHeaderSize + global_table_bytes(bytes.data[10])) return std::nullopt;
+std::optional<DecodedPicture> check_gif(ByteSpan bytes, DecodeFailure* why) {
+  clear_failure(why);
+  if (!bytes.data || bytes.size < 6 || !has_signature(bytes.data)) return refuse(why, DecodeFailure::unrecognised);
+  if (bytes.size <= kHeaderSize || bytes.size <= kHeaderSize + global_table_bytes(bytes.data[10]))
+    return refuse(why, DecodeFailure::truncated);
   DecodedPicture picture;
   picture.kind = PictureKind::gif;
   picture.width = load_u16(bytes.data + 6);

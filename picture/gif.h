@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "picture/picture.h"
 #include "values/bytes.h"
 
 namespace korvane {
@@ -46,8 +47,9 @@ struct GifFrame {
 };
 
 bool parse_gif_header(ByteSpan bytes, GifStream& state);
-// Advances past the next image; false when the walker gives no frame.
-bool next_gif_frame(GifStream& state, GifFrame& frame);
+// Advances past the next image; false when the walker gives no frame, and then, with `why`,
+// the reason (none after a frame).
+bool next_gif_frame(GifStream& state, GifFrame& frame, DecodeFailure* why = nullptr);
 void rewind_gif(GifStream& state);
 
 }  // namespace korvane

@@ -41,17 +41,18 @@ bool dib_image_is_complete(ByteSpan image, int32_t width, int32_t height, uint16
 
 }  // namespace
 
-std::optional<DecodedPicture> decode_icon(ByteSpan bytes) {
+std::optional<DecodedPicture> decode_icon(ByteSpan bytes, DecodeFailure* why) {
+  clear_failure(why);
   ByteReader in(bytes);
   uint16_t reserved = 0, type = 0, count = 0;
-  if (!in.u16(0, reserved) || !in.u16(2, type) || !in.u16(4, count)) return std::nullopt;
-  if (reserved != 0 || (type != 1 && type != 2) || count == 0) return std::nullopt;
+  if (!in.u16(0, reserved) || !in.u16(2, type) || !in.u16(4, count)) return refuse(why, DecodeFailure::truncated);
+  if (reserved != 0 || (type != 1 && type != 2) || count == 0) return refuse(why, DecodeFailure::bad_header);
 
   // The first 32-pixel-wide entry of at least 16 colours, else the last entry.
   uint64_t chosen = 0;
   for (uint64_t i = 0; i < count; ++i) {
     const uint64_t entry = kDirectoryHeaderSize + kEntrySize * i;
-    if (!in.has(entry, kEntrySize)) return std::nullopt;
+    if (!in.has(entry, kEntrySize)) return refuse(why, DecodeFailure::truncated);
     chosen = entry;
     if (bytes.data[entry] == 32 && bytes.data[entry + 2] >= 16) break;
   }
@@ -59,25 +60,27 @@ std::optional<DecodedPicture> decode_icon(ByteSpan bytes) {
   in.u32(chosen + 8, image_size);
   in.u32(chosen + 12, image_offset);
   ByteSpan image;
-  if (!in.span(image_offset, image_size, image)) return std::nullopt;
+  if (!in.span(image_offset, image_size, image)) return refuse(why, DecodeFailure::truncated);
 
   int32_t width = 0, height = 0;
   uint16_t bits = 0;
   if (is_png(image)) {
     // Windows Vista icons keep large images as PNG; their size is in the IHDR chunk.
-    if (image.size < 24) return std::nullopt;
+    if (image.size < 24) return refuse(why, DecodeFailure::truncated);
     width = static_cast<int32_t>(load_u32_big_endian(image.data + 16));
     height = static_cast<int32_t>(load_u32_big_endian(image.data + 20));
     bits = 32;
   } else {
     ByteReader dib(image);
     int32_t stored_height = 0;
-    if (!dib.i32(4, width) || !dib.i32(8, stored_height) || !dib.u16(14, bits)) return std::nullopt;
+    if (!dib.i32(4, width) || !dib.i32(8, stored_height) || !dib.u16(14, bits))
+      return refuse(why, DecodeFailure::truncated);
     // The stored height counts colour rows and mask rows together.
     height = stored_height / 2;
   }
-  if (width <= 0 || height <= 0 || width > kMaxIconSide || height > kMaxIconSide) return std::nullopt;
-  if (!is_png(image) && !dib_image_is_complete(image, width, height, bits)) return std::nullopt;
+  if (width <= 0 || height <= 0) return refuse(why, DecodeFailure::no_pixels);
+  if (width > kMaxIconSide || height > kMaxIconSide) return refuse(why, DecodeFailure::too_large);
+  if (!is_png(image) && !dib_image_is_complete(image, width, height, bits)) return refuse(why, DecodeFailure::truncated);
 
   DecodedPicture picture;
   picture.kind = type == 1 ? PictureKind::icon : PictureKind::cursor;

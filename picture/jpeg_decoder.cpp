@@ -2,15 +2,19 @@
 // hands the library 4096 bytes at a time and a fake end-of-image marker once the data runs out
 // (so a truncated file shows as far as its data goes), and default decompression parameters.
 // Rows go straight into the true-colour layout (blue, green, red, bottom row first): the same
-// bytes as storing red, green, blue rows top first and converting afterwards.
+// bytes as storing red, green, blue rows top first and converting afterwards. CMYK and YCCK
+// files come out of the library as CMYK and are converted row by row into the same place.
+// The EXIF orientation is read from the file's own bytes (exif.h) and only recorded.
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "picture/byte_reader.h"
 #include "picture/decoders.h"
+#include "picture/exif.h"
 
 namespace korvane {
 namespace {
@@ -30,10 +34,31 @@ constexpr int kMaxScans = 500;
 struct SilentErrors {
   jpeg_error_mgr manager;
   std::jmp_buf jump;
+  // Set before our own exits; the library's own errors are named from their message code.
+  DecodeFailure reason = DecodeFailure::none;
 };
 
+DecodeFailure failure_of_library_error(int code) {
+  switch (code) {
+    case JERR_OUT_OF_MEMORY: return DecodeFailure::out_of_memory;
+    case JERR_NO_IMAGE:
+    case JERR_EMPTY_IMAGE: return DecodeFailure::no_pixels;
+    case JERR_IMAGE_TOO_BIG:
+    case JERR_WIDTH_OVERFLOW: return DecodeFailure::too_large;
+    default: return DecodeFailure::bad_data;
+  }
+}
+
 void error_exit(j_common_ptr cinfo) {
-  std::longjmp(reinterpret_cast<SilentErrors*>(cinfo->err)->jump, 1);
+  SilentErrors* errors = reinterpret_cast<SilentErrors*>(cinfo->err);
+  if (errors->reason == DecodeFailure::none) errors->reason = failure_of_library_error(errors->manager.msg_code);
+  std::longjmp(errors->jump, 1);
+}
+
+// Leaves through the library's error path with our own reason.
+void exit_with(j_common_ptr cinfo, DecodeFailure reason) {
+  reinterpret_cast<SilentErrors*>(cinfo->err)->reason = reason;
+  cinfo->err->error_exit(cinfo);
 }
 void emit_message(j_common_ptr, int) {}
 void output_message(j_common_ptr) {}
@@ -60,7 +85,7 @@ boolean fill_input_buffer(j_decompress_ptr cinfo) {
     source->delivered += n;
     return TRUE;
   }
-  if (source->delivered == 0) cinfo->err->error_exit(reinterpret_cast<j_common_ptr>(cinfo));
+  if (source->delivered == 0) exit_with(reinterpret_cast<j_common_ptr>(cinfo), DecodeFailure::truncated);
   // Out of data: pretend the image ends here. The library warns (silently) and fills the rest.
   source->manager.next_input_byte = kFakeEndOfImage;
   source->manager.bytes_in_buffer = 2;
@@ -88,7 +113,7 @@ void term_source(j_decompress_ptr) {}
 void limit_scans(j_common_ptr cinfo) {
   if (!cinfo->is_decompressor) return;
   if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans)
-    cinfo->err->error_exit(cinfo);
+    exit_with(cinfo, DecodeFailure::too_large);
 }
 
 // Everything the jump may cross lives here, outside the setjmp frame's registers.
@@ -100,45 +125,73 @@ struct JpegJob {
   DecodedPicture picture;
 };
 
+// CMYK samples to blue, green, red as other viewers show them: each of red, green and blue is
+// what its ink (cyan, magenta, yellow) and black leave of white. Photoshop writes the samples
+// inverted and says so with its Adobe marker (and libjpeg's YCCK output follows the file's
+// convention), so with that marker a sample already is the "left of white" value.
+void cmyk_row_to_bgr(const JSAMPLE* in, uint8_t* out, JDIMENSION width, bool inverted) {
+  for (JDIMENSION x = 0; x < width; ++x, in += 4, out += 3) {
+    const unsigned k = inverted ? in[3] : 255u - in[3];
+    for (int c = 0; c < 3; ++c) {
+      const unsigned ink = inverted ? in[c] : 255u - in[c];
+      out[2 - c] = static_cast<uint8_t>((ink * k + 127) / 255);
+    }
+  }
+}
+
 bool run(JpegJob& job, ByteSpan bytes, DecodeObserver* observer) {
   jpeg_decompress_struct& cinfo = job.cinfo;
   if (setjmp(job.errors.jump)) return false;
   jpeg_read_header(&cinfo, TRUE);
+  j_common_ptr common = reinterpret_cast<j_common_ptr>(&cinfo);
   // libjpeg-turbo can decode arithmetic-coded files, but this program refuses them, as a
   // library built without that support does.
-  if (cinfo.arith_code) return false;
+  if (cinfo.arith_code) exit_with(common, DecodeFailure::unsupported);
   const uint64_t pixels = checked_mul(cinfo.image_width, cinfo.image_height);
-  if (pixels == 0 || pixels > kMaxPicturePixels ||
-      pixels > checked_mul(bytes.size, kMaxPixelsPerInputByte))
-    return false;
+  if (pixels == 0) exit_with(common, DecodeFailure::no_pixels);
+  if (pixels > kMaxPicturePixels || pixels > checked_mul(bytes.size, kMaxPixelsPerInputByte))
+    exit_with(common, DecodeFailure::too_large);
   // Where the library would give red, green, blue or grey, it gives blue, green, red instead:
   // the same conversion with the bytes swapped, and grey repeated three times, so the rows can
   // go straight into their final place.
   const bool direct = cinfo.out_color_space == JCS_RGB || cinfo.out_color_space == JCS_GRAYSCALE;
   if (direct) cinfo.out_color_space = JCS_EXT_BGR;
+  const bool cmyk = cinfo.out_color_space == JCS_CMYK;  // CMYK and YCCK files alike
+  const bool inverted = cinfo.saw_Adobe_marker;
   jpeg_start_decompress(&cinfo);
   const JDIMENSION width = cinfo.output_width, height = cinfo.output_height;
   const uint64_t row_bytes = uint64_t{width} * 3;
-  if (checked_mul(width, height) > kMaxPicturePixels) return false;
+  if (checked_mul(width, height) > kMaxPicturePixels) exit_with(common, DecodeFailure::too_large);
   job.picture.pixels = allocate_pixel_block(row_bytes * height);
-  if (!job.picture.pixels.bytes) return false;
+  if (!job.picture.pixels.bytes) exit_with(common, DecodeFailure::out_of_memory);
+  job.picture.orientation = jpeg_exif_orientation(bytes);
   uint8_t* const out = job.picture.pixels.bytes.get();
-  if (direct) {
-    if (observer) observer->pixels_ready(out, static_cast<int32_t>(width), static_cast<int32_t>(height));
+  if (direct || cmyk) {
+    if (observer) {
+      observer->orientation_known(job.picture.orientation);
+      observer->pixels_ready(out, static_cast<int32_t>(width), static_cast<int32_t>(height));
+    }
     // Bottom row first: image row r goes to block row height - 1 - r.
     constexpr int kRowsPerCall = 16;
     JSAMPROW rows[kRowsPerCall];
+    // CMYK rows pass through a few rows of scratch on their way to their place.
+    JSAMPARRAY scratch = nullptr;
+    if (cmyk)
+      scratch = (*cinfo.mem->alloc_sarray)(common, JPOOL_IMAGE, width * 4, kRowsPerCall);
     while (cinfo.output_scanline < height) {
       const JDIMENSION first = cinfo.output_scanline;
       const JDIMENSION n = height - first < kRowsPerCall ? height - first : kRowsPerCall;
-      for (JDIMENSION i = 0; i < n; ++i) rows[i] = out + (height - 1 - first - i) * row_bytes;
-      if (jpeg_read_scanlines(&cinfo, rows, n) == 0) return false;  // our source never suspends
+      for (JDIMENSION i = 0; i < n; ++i) rows[i] = cmyk ? scratch[i] : out + (height - 1 - first - i) * row_bytes;
+      const JDIMENSION got = jpeg_read_scanlines(&cinfo, rows, n);
+      if (got == 0) return false;  // our source never suspends
+      if (cmyk)
+        for (JDIMENSION i = 0; i < got; ++i)
+          cmyk_row_to_bgr(scratch[i], out + (height - 1 - first - i) * row_bytes, width, inverted);
       if (observer) observer->rows_complete(static_cast<int32_t>(cinfo.output_scanline));
     }
   } else {
-    // CMYK and YCCK rows are read and not stored; black keeps the block defined.
-    JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                               width * cinfo.output_components, 1);
+    // Files of other component counts are read and not stored; black keeps the block defined.
+    JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(common, JPOOL_IMAGE, width * cinfo.output_components, 1);
     std::memset(out, 0, row_bytes * height);
     while (cinfo.output_scanline < height)
       if (jpeg_read_scanlines(&cinfo, row, 1) != 1) return false;
@@ -153,8 +206,9 @@ bool run(JpegJob& job, ByteSpan bytes, DecodeObserver* observer) {
 
 }  // namespace
 
-std::optional<DecodedPicture> decode_jpeg(ByteSpan bytes, DecodeObserver* observer) {
-  if (!bytes.data || bytes.size == 0) return std::nullopt;
+std::optional<DecodedPicture> decode_jpeg(ByteSpan bytes, DecodeObserver* observer, DecodeFailure* why) {
+  clear_failure(why);
+  if (!bytes.data || bytes.size == 0) return refuse(why, DecodeFailure::truncated);
   auto job = std::make_unique<JpegJob>();
   jpeg_decompress_struct& cinfo = job->cinfo;
   cinfo.err = jpeg_std_error(&job->errors.manager);
@@ -164,7 +218,7 @@ std::optional<DecodedPicture> decode_jpeg(ByteSpan bytes, DecodeObserver* observ
   job->errors.manager.format_message = format_message;
   if (setjmp(job->errors.jump)) {
     jpeg_destroy_decompress(&cinfo);
-    return std::nullopt;
+    return refuse(why, job->errors.reason == DecodeFailure::none ? DecodeFailure::out_of_memory : job->errors.reason);
   }
   jpeg_create_decompress(&cinfo);
 
@@ -186,7 +240,7 @@ std::optional<DecodedPicture> decode_jpeg(ByteSpan bytes, DecodeObserver* observ
   // The block is still the job's here: whoever reads it beside the decoder stops first.
   if (observer) observer->decoding_ended(ok);
   jpeg_destroy_decompress(&cinfo);
-  if (!ok) return std::nullopt;
+  if (!ok) return refuse(why, job->errors.reason == DecodeFailure::none ? DecodeFailure::bad_data : job->errors.reason);
   return std::move(job->picture);
 }
 

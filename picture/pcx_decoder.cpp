@@ -84,16 +84,16 @@ bool block_is_backed(uint64_t block_size, size_t input_size) {
 }
 
 std::optional<DecodedPicture> decode_pcx8(ByteSpan bytes, uint32_t width, uint32_t height,
-                                          uint16_t bytes_per_line) {
+                                          uint16_t bytes_per_line, DecodeFailure* why) {
   // A row shorter than the picture would make the DIB's rows reach past the block.
-  if (bytes_per_line < width) return std::nullopt;
+  if (bytes_per_line < width) return refuse(why, DecodeFailure::bad_header);
   const uint64_t row_length = round_up(bytes_per_line, 4);
   const uint64_t block_size = kDibHeaderSize + kDibTableSize + row_length * height;
-  if (!block_is_backed(block_size, bytes.size)) return std::nullopt;
+  if (!block_is_backed(block_size, bytes.size)) return refuse(why, DecodeFailure::too_large);
 
   DecodedPicture picture;
   picture.pixels = allocate_pixel_block(block_size);
-  if (!picture.pixels.bytes) return std::nullopt;
+  if (!picture.pixels.bytes) return refuse(why, DecodeFailure::out_of_memory);
   uint8_t* const block = picture.pixels.bytes.get();
   std::memset(block, 0, kDibHeaderSize + kDibTableSize);
   put_u32(block, 40);
@@ -126,14 +126,14 @@ std::optional<DecodedPicture> decode_pcx8(ByteSpan bytes, uint32_t width, uint32
 }
 
 std::optional<DecodedPicture> decode_pcx1(ByteSpan bytes, uint32_t width, uint32_t height,
-                                          uint16_t bytes_per_line) {
+                                          uint16_t bytes_per_line, DecodeFailure* why) {
   const uint64_t row_length = round_up((uint64_t{width} + 7) / 8, 2);
   const uint64_t block_size = row_length * height;
-  if (!block_is_backed(block_size, bytes.size)) return std::nullopt;
+  if (!block_is_backed(block_size, bytes.size)) return refuse(why, DecodeFailure::too_large);
 
   DecodedPicture picture;
   picture.pixels = allocate_pixel_block(block_size);
-  if (!picture.pixels.bytes) return std::nullopt;
+  if (!picture.pixels.bytes) return refuse(why, DecodeFailure::out_of_memory);
   uint8_t* row = picture.pixels.bytes.get();
   std::memset(row, 0, block_size);
 
@@ -157,22 +157,23 @@ std::optional<DecodedPicture> decode_pcx1(ByteSpan bytes, uint32_t width, uint32
 
 }  // namespace
 
-std::optional<DecodedPicture> decode_pcx(ByteSpan bytes) {
-  if (!bytes.data || bytes.size <= kPcxHeaderSize) return std::nullopt;
+std::optional<DecodedPicture> decode_pcx(ByteSpan bytes, DecodeFailure* why) {
+  clear_failure(why);
+  if (!bytes.data || bytes.size <= kPcxHeaderSize) return refuse(why, DecodeFailure::truncated);
   const uint8_t* h = bytes.data;
-  if (h[0] != 0x0A || h[1] > 5 || h[2] != 1) return std::nullopt;
+  if (h[0] != 0x0A || h[1] > 5 || h[2] != 1) return refuse(why, DecodeFailure::bad_header);
   const int16_t x_start = static_cast<int16_t>(load_u16(h + 4)), y_start = static_cast<int16_t>(load_u16(h + 6));
   const int16_t x_end = static_cast<int16_t>(load_u16(h + 8)), y_end = static_cast<int16_t>(load_u16(h + 10));
-  if (x_end < x_start || y_end < y_start) return std::nullopt;
+  if (x_end < x_start || y_end < y_start) return refuse(why, DecodeFailure::bad_header);
   const uint32_t width = static_cast<uint32_t>(x_end - x_start + 1);
   const uint32_t height = static_cast<uint32_t>(y_end - y_start + 1);
-  if (checked_mul(width, height) > kMaxPicturePixels) return std::nullopt;
+  if (checked_mul(width, height) > kMaxPicturePixels) return refuse(why, DecodeFailure::too_large);
   const uint8_t bits = h[3], planes = h[65];
   const uint16_t bytes_per_line = load_u16(h + 66);
-  if (bits == 1 && planes == 1) return decode_pcx1(bytes, width, height, bytes_per_line);
+  if (bits == 1 && planes == 1) return decode_pcx1(bytes, width, height, bytes_per_line, why);
   // Several 8-bit planes would make a DIB that cannot be drawn: refused.
-  if (bits != 8 || planes != 1) return std::nullopt;
-  return decode_pcx8(bytes, width, height, bytes_per_line);
+  if (bits != 8 || planes != 1) return refuse(why, DecodeFailure::unsupported);
+  return decode_pcx8(bytes, width, height, bytes_per_line, why);
 }
 
 }  // namespace korvane

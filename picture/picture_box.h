@@ -43,10 +43,6 @@ struct TrueColourPicture {
 };
 TrueColourPicture true_colour_of(const DecodedPicture& picture);
 
-// Canvases larger than this are not made (a GIF header names its screen size with nothing to back
-// it): 2^25 pixels is a 128 MiB canvas, 5,792 x 5,792 when square.
-constexpr uint64_t kMaxCanvasPixels = uint64_t{1} << 25;
-
 class GifCanvas {
  public:
   // A white canvas, or nullopt when a side is not positive, the size is above kMaxCanvasPixels

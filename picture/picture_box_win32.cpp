@@ -94,7 +94,8 @@ void PictureBox::State::on_paint() {
       }
       return;
     default:
-      if (scaled_picture_.ensure(true_colour_.view, size, mode, picture_version_)) scaled_picture_.draw(dc);
+      if (scaled_picture_.ensure(true_colour_.view, size, mode, picture_version_, picture_->orientation))
+        scaled_picture_.draw(dc);
       return;
   }
 }

@@ -21,18 +21,34 @@ PictureKind recognise_picture(ByteSpan bytes) {
   return PictureKind::unrecognised;
 }
 
-std::optional<DecodedPicture> decode_picture(ByteSpan bytes, DecodeObserver* observer) {
+std::optional<DecodedPicture> decode_picture(ByteSpan bytes, DecodeObserver* observer, DecodeFailure* why) {
   switch (recognise_picture(bytes)) {
-    case PictureKind::bmp: return decode_bmp(bytes);
-    case PictureKind::jpeg: return decode_jpeg(bytes, observer);
+    case PictureKind::bmp: return decode_bmp(bytes, why);
+    case PictureKind::jpeg: return decode_jpeg(bytes, observer, why);
     case PictureKind::icon:
-    case PictureKind::cursor: return decode_icon(bytes);
-    case PictureKind::gif: return check_gif(bytes);
+    case PictureKind::cursor: return decode_icon(bytes, why);
+    case PictureKind::gif: return check_gif(bytes, why);
     case PictureKind::pcx8:
-    case PictureKind::pcx1: return decode_pcx(bytes);
+    case PictureKind::pcx1: return decode_pcx(bytes, why);
     case PictureKind::unrecognised: break;
   }
-  return std::nullopt;
+  return refuse(why, DecodeFailure::unrecognised);
+}
+
+const char* decode_failure_name(DecodeFailure failure) {
+  switch (failure) {
+    case DecodeFailure::none: return "none";
+    case DecodeFailure::unrecognised: return "unrecognised";
+    case DecodeFailure::truncated: return "truncated";
+    case DecodeFailure::bad_header: return "bad header";
+    case DecodeFailure::no_pixels: return "no pixels";
+    case DecodeFailure::too_large: return "too large";
+    case DecodeFailure::unsupported: return "unsupported";
+    case DecodeFailure::bad_data: return "bad data";
+    case DecodeFailure::bad_lzw_code: return "bad LZW code";
+    case DecodeFailure::out_of_memory: return "out of memory";
+  }
+  return "unknown";
 }
 
 }  // namespace korvane

@@ -47,17 +47,20 @@ SIZE client_size(HWND window) {
   return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
-bool ScaledImage::ensure(const ImageView& source, SIZE size, StretchMode mode, uint64_t version) {
+bool ScaledImage::ensure(const ImageView& source, SIZE size, StretchMode mode, uint64_t version, int orientation) {
   if (fits(size.cx, size.cy, mode, version)) return true;
   valid_ = false;
   if (!source.rows || size.cx <= 0 || size.cy <= 0) return false;
   pixels_.resize(static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy) * 4);
-  MutableImageView target{pixels_.data(), size.cx, size.cy, static_cast<ptrdiff_t>(size.cx) * 4, 4};
+  int32_t stored_width = size.cx, stored_height = size.cy;
+  stored_size_for(orientation, stored_width, stored_height);
+  MutableImageView target{pixels_.data(), stored_width, stored_height, static_cast<ptrdiff_t>(stored_width) * 4, 4};
   if (mode == StretchMode::area_average) {
     scale_in_two_halves(source, target);
   } else {
     scale_nearest(source, target);
   }
+  orient_pixels(pixels_, stored_width, stored_height, 4, orientation);
   width_ = size.cx;
   height_ = size.cy;
   mode_ = mode;
@@ -90,6 +93,9 @@ void ScaledImage::draw(HDC dc) const {
 
 void StreamingScale::pixels_ready(const uint8_t* pixels, int32_t width, int32_t height) {
   if (target_.cx <= 0 || target_.cy <= 0 || thread_) return;
+  int32_t stored_width = target_.cx, stored_height = target_.cy;
+  stored_size_for(orientation_, stored_width, stored_height);
+  stored_target_ = SIZE{stored_width, stored_height};
   const ptrdiff_t stride = static_cast<ptrdiff_t>(width) * 3;
   source_ = ImageView{pixels + (height - 1) * stride, width, height, -stride, 3};
   try {
@@ -121,13 +127,14 @@ bool StreamingScale::wait_for_rows(int32_t rows) {
 std::optional<std::vector<uint8_t>> StreamingScale::finish() {
   join_thread(thread_);
   if (!completed_) return std::nullopt;
+  if (!orient_pixels(scaled_, stored_target_.cx, stored_target_.cy, 4, orientation_)) return std::nullopt;
   return std::move(scaled_);
 }
 
 DWORD WINAPI StreamingScale::run(void* parameter) {
   auto* self = static_cast<StreamingScale*>(parameter);
-  MutableImageView target{self->scaled_.data(), self->target_.cx, self->target_.cy,
-                          static_cast<ptrdiff_t>(self->target_.cx) * 4, 4};
+  MutableImageView target{self->scaled_.data(), self->stored_target_.cx, self->stored_target_.cy,
+                          static_cast<ptrdiff_t>(self->stored_target_.cx) * 4, 4};
   self->completed_ = scale_area_average(self->source_, target, *self);
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "picture/orientation.h"
 #include "picture/picture.h"
 #include "picture/scaler.h"
 #include "win/handles.h"
@@ -32,7 +33,9 @@ class ScaledImage {
     return valid_ && width_ == width && height_ == height && mode_ == mode && version_ == version;
   }
   // Scales `source` unless the kept result already fits; false when there is nothing to scale.
-  bool ensure(const ImageView& source, SIZE size, StretchMode mode, uint64_t version);
+  // A turned photo is scaled as stored to the swapped size, then only the result is turned.
+  bool ensure(const ImageView& source, SIZE size, StretchMode mode, uint64_t version,
+              int orientation = kOrientationAsStored);
   // Takes pixels scaled elsewhere (beside the decoder) as the kept result.
   void adopt(std::vector<uint8_t> pixels, SIZE size, StretchMode mode, uint64_t version);
   // A plain copy of the kept pixels to (0, 0) of the DC.
@@ -57,6 +60,7 @@ class StreamingScale : public DecodeObserver, public RowGate {
   StreamingScale(const StreamingScale&) = delete;
   StreamingScale& operator=(const StreamingScale&) = delete;
 
+  void orientation_known(int orientation) override { orientation_ = orientation; }
   void pixels_ready(const uint8_t* pixels, int32_t width, int32_t height) override;
   void rows_complete(int32_t rows) override;
   void decoding_ended(bool succeeded) override;
@@ -70,6 +74,8 @@ class StreamingScale : public DecodeObserver, public RowGate {
   void stop();
 
   const SIZE target_;
+  int orientation_ = kOrientationAsStored;
+  SIZE stored_target_{};  // the target before orienting: swapped for quarter turns
   ImageView source_;
   std::vector<uint8_t> scaled_;
   Lock lock_;

@@ -5,6 +5,7 @@
 #include "picture/bmp_file.h"
 #include "picture/gif.h"
 #include "picture/icon_pixels.h"
+#include "picture/orientation.h"
 #include "picture/picture_box.h"
 
 namespace korvane {
@@ -55,12 +56,14 @@ std::optional<TrueColourImage> to_true_colour(const DecodedPicture& picture, Byt
     case PictureKind::pcx8:
     case PictureKind::pcx1: {
       // The picture box's own view of the pixels, so the tool shows exactly what the box scales.
+      // Turned and mirrored as its EXIF orientation says, as the box shows it.
       const TrueColourPicture view = true_colour_of(picture);
       if (!view.view.rows || view.view.bytes_per_pixel != 3) return std::nullopt;
-      TrueColourImage image = blank(view.view.width, view.view.height, 0);
-      for (int32_t y = 0; y < view.view.height; ++y)
-        std::memcpy(at(image, 0, y), view.view.rows + static_cast<ptrdiff_t>(y) * view.view.stride,
-                    static_cast<size_t>(view.view.width) * 3);
+      int32_t width = view.view.width, height = view.view.height;
+      stored_size_for(picture.orientation, width, height);
+      TrueColourImage image = blank(width, height, 0);
+      const ptrdiff_t row = static_cast<ptrdiff_t>(width) * 3;
+      orient_image(view.view, MutableImageView{at(image, 0, 0), width, height, -row, 3}, picture.orientation);
       return image;
     }
     case PictureKind::gif:

@@ -1,5 +1,6 @@
 // Decoded pictures as plain true-colour images, for the native tool and the tests: width x height
-// pixels of blue, green, red, bottom row first, rows unpadded (the bmp and jpeg layout).
+// pixels of blue, green, red, bottom row first, rows unpadded (the bmp and jpeg layout), turned
+// and mirrored as the picture's orientation says.
 // GIF: the first frame composed on a white canvas of the logical screen, drawn at its place
 // with its colour key applied, as the player composes it. Icons and cursors: the chosen image
 // over white (DIB-form images only; see icon_pixels.h).

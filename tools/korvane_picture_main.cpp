@@ -1,7 +1,8 @@
 // korvane-picture INPUT OUTPUT.bmp: decodes INPUT as the picture box would and writes what it
 // decoded as a 24-bit BMP (a GIF: its first frame on a white screen; an icon or cursor: the
-// chosen image over white). Prints "WIDTHxHEIGHT KIND". Exit 0; 1 when the data is unrecognised
-// or refused; 2 for usage or file errors.
+// chosen image over white; a JPEG: turned and mirrored as its EXIF orientation says). Prints
+// "WIDTHxHEIGHT KIND". Exit 0; 1 when the data is unrecognised or refused (the reason goes to
+// standard error); 2 for usage or file errors.
 #include <cstdio>
 #include <vector>
 
@@ -48,8 +49,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   const korvane::ByteSpan bytes{input.data(), input.size()};
-  std::optional<korvane::DecodedPicture> picture = korvane::decode_picture(bytes);
-  if (!picture) return 1;
+  korvane::DecodeFailure why = korvane::DecodeFailure::none;
+  std::optional<korvane::DecodedPicture> picture = korvane::decode_picture(bytes, nullptr, &why);
+  if (!picture) {
+    std::fprintf(stderr, "korvane-picture: refused: %s\n", korvane::decode_failure_name(why));
+    return 1;
+  }
   std::optional<korvane::TrueColourImage> image = korvane::to_true_colour(*picture, bytes);
   if (!image) return 1;
   const std::vector<uint8_t> file = korvane::encode_bmp24(*image);

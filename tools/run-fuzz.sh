@@ -26,6 +26,10 @@ make_seeds() {
   convert $img -colorspace gray "$s/grey.jpg"
   convert $img -sampling-factor 2x2 -quality 50 "$s/subsampled.jpg"
   head -c 200 "$s/base.jpg" >"$s/truncated.jpg"
+  # EXIF blocks: orientation 6 in either byte order, alone and in front of a JPEG's markers.
+  printf 'Exif\0\0II*\0\010\0\0\0\001\0\022\001\003\0\001\0\0\0\006\0\0\0\0\0\0\0' >"$s/ii.exif"
+  printf 'Exif\0\0MM\0*\0\0\0\010\0\001\001\022\0\003\0\0\0\001\0\006\0\0\0\0\0\0' >"$s/mm.exif"
+  { printf '\377\330\377\341\0\042'; cat "$s/ii.exif"; tail -c +3 "$s/base.jpg"; } >"$s/oriented.jpg"
   convert $img -colors 16 "$s/still.gif"
   convert -delay 10 -dispose previous $img \( -size 5x4 xc:green -transparent green \) -page +3+2 \
     \( -size 6x6 gradient:yellow-black -interlace gif \) -loop 0 "$s/animated.gif"
@@ -46,6 +50,7 @@ seed_target() {  # target, then the seed name patterns it starts from
 [ -d "$seeds" ] || make_seeds
 seed_target bmp_fuzz '*.bmp'
 seed_target jpeg_fuzz '*.jpg'
+seed_target exif_fuzz '*.exif'
 seed_target gif_fuzz '*.gif'
 seed_target pcx_fuzz '*.pcx'
 seed_target icon_fuzz '*.ico' '*.cur'

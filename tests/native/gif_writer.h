@@ -1,9 +1,14 @@
 // A tiny GIF writer for test fixtures, shared by the native and the Windows tests.
 // Image data is LZW with a minimum code size of 8 in which every pixel is its own literal code;
 // a clear code comes often enough that the code width never grows past 9 bits, so any decoder
-// reads it. Colours are 0x00RRGGBB.
+// reads it. An image may instead ask for real LZW compression at a minimum code size of its
+// own (up to 11), with one clear code at the start only: the table fills and stays full.
+// Colours are 0x00RRGGBB.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace korvane::test {
@@ -17,6 +22,7 @@ struct GifTestImage {
   bool transparent = false;
   uint8_t transparent_index = 0;
   uint16_t delay = 0;            // hundredths of a second
+  int lzw_code_size = 0;         // above 0: compressed at this minimum code size
 };
 
 inline void put16(std::vector<uint8_t>& out, int v) {
@@ -78,6 +84,74 @@ inline void put_image_data(std::vector<uint8_t>& out, const std::vector<uint8_t>
   out.push_back(0);
 }
 
+// LSB-first codes of varying width, as GIF packs them, then the sub-blocks.
+class GifCodePacker {
+ public:
+  void code(uint32_t c, int width) {
+    bits_ |= uint64_t{c} << count_;
+    count_ += width;
+    while (count_ >= 8) {
+      packed_.push_back(static_cast<uint8_t>(bits_ & 0xFF));
+      bits_ >>= 8;
+      count_ -= 8;
+    }
+  }
+  void finish(std::vector<uint8_t>& out, int min_code_size) {
+    if (count_ > 0) packed_.push_back(static_cast<uint8_t>(bits_ & 0xFF));
+    out.push_back(static_cast<uint8_t>(min_code_size));
+    for (size_t i = 0; i < packed_.size(); i += 255) {
+      const size_t n = packed_.size() - i < 255 ? packed_.size() - i : 255;
+      out.push_back(static_cast<uint8_t>(n));
+      out.insert(out.end(), packed_.begin() + static_cast<std::ptrdiff_t>(i),
+                 packed_.begin() + static_cast<std::ptrdiff_t>(i + n));
+    }
+    out.push_back(0);
+  }
+
+ private:
+  std::vector<uint8_t> packed_;
+  uint64_t bits_ = 0;
+  int count_ = 0;
+};
+
+// Real LZW at minimum code size m: one clear code first, never another. The width follows the
+// decoder's table, which is one entry behind the encoder's; both stop adding at 4096 entries.
+// Returns the number of codes written after the clear.
+inline size_t put_lzw_image_data(std::vector<uint8_t>& out, const std::vector<uint8_t>& indices, int m) {
+  const uint32_t clear = 1u << m, end = clear + 1;
+  GifCodePacker packer;
+  int width = m + 1;
+  uint32_t decoder_next = clear + 2, encoder_next = clear + 2;
+  size_t written = 0;
+  std::map<std::pair<uint32_t, uint8_t>, uint32_t> table;
+  auto emit = [&](uint32_t c) {
+    packer.code(c, width);
+    if (written++ >= 1 && decoder_next < 4096 && ++decoder_next >= (1u << width) && width < 12) ++width;
+  };
+  packer.code(clear, width);
+  bool have = false;
+  uint32_t current = 0;
+  for (uint8_t index : indices) {
+    if (!have) {
+      current = index;
+      have = true;
+      continue;
+    }
+    auto found = table.find({current, index});
+    if (found != table.end()) {
+      current = found->second;
+      continue;
+    }
+    emit(current);
+    if (encoder_next < 4096) table[{current, index}] = encoder_next++;
+    current = index;
+  }
+  if (have) emit(current);
+  packer.code(end, width);
+  packer.finish(out, m);
+  return written;
+}
+
 inline std::vector<uint8_t> make_gif(int screen_width, int screen_height,
                                      const std::vector<uint32_t>& global_table,
                                      const std::vector<GifTestImage>& images) {
@@ -103,7 +177,8 @@ inline std::vector<uint8_t> make_gif(int screen_width, int screen_height,
     put16(out, image.height);
     out.push_back(image.local_table.empty() ? 0 : static_cast<uint8_t>(0x80 | gif_table_bits(image.local_table.size())));
     if (!image.local_table.empty()) put_table(out, image.local_table);
-    put_image_data(out, image.indices);
+    if (image.lzw_code_size > 0) put_lzw_image_data(out, image.indices, image.lzw_code_size);
+    else put_image_data(out, image.indices);
   }
   out.push_back(0x3B);
   return out;

@@ -129,22 +129,26 @@ TEST(BmpDecoder, RefusesWhatTheRulesRefuse) {
   ByteVector short_table = with([](BmpFixture& f) { f.bits = 8; f.table_entries = 200; });  // expects 256
   ByteVector large_info_header_past_end = BmpFixture{}.bytes();
   put32(large_info_header_past_end, 14, 124);  // table and data would start at 138: offset 54 too small
-  struct Case { const char* name; ByteVector bytes; };
+  struct Case { const char* name; ByteVector bytes; DecodeFailure why; };
   const Case cases[] = {
-      {"bit fields", with([](BmpFixture& f) { f.bits = 32; f.compression = 3; })},
-      {"run-length", with([](BmpFixture& f) { f.bits = 8; f.compression = 1; f.table_entries = 256; })},
-      {"16 bits", with([](BmpFixture& f) { f.bits = 16; })},
-      {"2 bits", with([](BmpFixture& f) { f.bits = 2; f.table_entries = 4; })},
-      {"data offset inside the table", with([](BmpFixture& f) { f.bits = 4; f.table_entries = 16; f.data_offset_delta = -1; })},
-      {"colours used past the file", with([](BmpFixture& f) { f.bits = 8; f.colours_used = 0x40000000; f.table_entries = 3; })},
-      {"zero width", with([](BmpFixture& f) { f.width = 0; })},
-      {"60000 x 60000 in 100 bytes", huge},
-      {"short pixel data", truncated},
-      {"short colour table", short_table},
-      {"124-byte header counted", large_info_header_past_end},
-      {"six bytes", ByteVector{'B', 'M', 0, 0, 0, 0}},
+      {"bit fields", with([](BmpFixture& f) { f.bits = 32; f.compression = 3; }), DecodeFailure::unsupported},
+      {"run-length", with([](BmpFixture& f) { f.bits = 8; f.compression = 1; f.table_entries = 256; }), DecodeFailure::unsupported},
+      {"16 bits", with([](BmpFixture& f) { f.bits = 16; }), DecodeFailure::unsupported},
+      {"2 bits", with([](BmpFixture& f) { f.bits = 2; f.table_entries = 4; }), DecodeFailure::unsupported},
+      {"data offset inside the table", with([](BmpFixture& f) { f.bits = 4; f.table_entries = 16; f.data_offset_delta = -1; }), DecodeFailure::bad_header},
+      {"colours used past the file", with([](BmpFixture& f) { f.bits = 8; f.colours_used = 0x40000000; f.table_entries = 3; }), DecodeFailure::truncated},
+      {"zero width", with([](BmpFixture& f) { f.width = 0; }), DecodeFailure::no_pixels},
+      {"60000 x 60000 in 100 bytes", huge, DecodeFailure::too_large},
+      {"short pixel data", truncated, DecodeFailure::truncated},
+      {"short colour table", short_table, DecodeFailure::truncated},
+      {"124-byte header counted", large_info_header_past_end, DecodeFailure::bad_header},
+      {"six bytes", ByteVector{'B', 'M', 0, 0, 0, 0}, DecodeFailure::truncated},
   };
-  for (const Case& c : cases) EXPECT_FALSE(decode_picture(span_of(c.bytes))) << c.name;
+  for (const Case& c : cases) {
+    DecodeFailure why = DecodeFailure::none;
+    EXPECT_FALSE(decode_picture(span_of(c.bytes), nullptr, &why)) << c.name;
+    EXPECT_EQ(why, c.why) << c.name << ": " << decode_failure_name(why);
+  }
 }
 
 TEST(BmpDecoder, TableIsReadAfterTheHeadersOwnSize) {

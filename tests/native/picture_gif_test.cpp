@@ -1,6 +1,7 @@
 #include <string>
 
 #include "picture/gif.h"
+#include "tests/native/gif_writer.h"
 #include "picture_test_support.h"
 
 namespace korvane::test {
@@ -129,12 +130,15 @@ TEST(GifDecoder, FramePlacedOutsideTheScreenLeavesTheCanvasWhite) {
 TEST(GifDecoder, StreamsWithoutImagesEndWithoutHanging) {
   GifStream empty;
   GifFrame frame;
-  EXPECT_FALSE(next_gif_frame(empty, frame));  // length 0
+  DecodeFailure why = DecodeFailure::none;
+  EXPECT_FALSE(next_gif_frame(empty, frame, &why));  // length 0
+  EXPECT_EQ(why, DecodeFailure::truncated);
   ByteVector only_extensions = {'G', 'I', 'F', '8', '9', 'a', 4, 0, 4, 0, 0, 0, 0};
   append(only_extensions, {0x21, 0xFE, 3, 'a', 'b', 'c', 0, 0x21, 0xF9, 4, 0, 0, 0, 0, 0, 0x3B});
   GifStream state;
   ASSERT_TRUE(parse_gif_header(span_of(only_extensions), state));
-  EXPECT_FALSE(next_gif_frame(state, frame));
+  EXPECT_FALSE(next_gif_frame(state, frame, &why));
+  EXPECT_EQ(why, DecodeFailure::no_pixels);
   EXPECT_FALSE(next_gif_frame(state, frame));
   ByteVector trailer_first = {'G', 'I', 'F', '8', '9', 'a', 4, 0, 4, 0, 0, 0, 0, 0x3B};
   ASSERT_TRUE(parse_gif_header(span_of(trailer_first), state));
@@ -151,14 +155,22 @@ TEST(GifDecoder, RefusesBadCodesAndHeaders) {
   for (const Case& c : cases) {
     GifStream state;
     GifFrame frame;
+    DecodeFailure why = DecodeFailure::none;
     ASSERT_TRUE(parse_gif_header(span_of(hand_gif(c.image_blocks)), state));
-    EXPECT_FALSE(next_gif_frame(state, frame)) << c.name;
+    EXPECT_FALSE(next_gif_frame(state, frame, &why)) << c.name;
+    EXPECT_EQ(why, DecodeFailure::bad_lzw_code) << c.name;
   }
-  // Missing data reads as ones: code 7 right after the clear refuses, no hang, no overrun.
+  // Missing data reads as ones: after clear, 0, clear, code 7 right after the clear refuses, no
+  // hang, no overrun. At 200 x 200 a single byte of data cannot back the frame at all.
   GifStream state;
   GifFrame frame;
+  DecodeFailure why = DecodeFailure::none;
+  ASSERT_TRUE(parse_gif_header(span_of(hand_gif({1, 0x04}, 40, 40)), state));
+  EXPECT_FALSE(next_gif_frame(state, frame, &why));
+  EXPECT_EQ(why, DecodeFailure::bad_lzw_code);
   ASSERT_TRUE(parse_gif_header(span_of(hand_gif({1, 0x04}, 200, 200)), state));
-  EXPECT_FALSE(next_gif_frame(state, frame));
+  EXPECT_FALSE(next_gif_frame(state, frame, &why));
+  EXPECT_EQ(why, DecodeFailure::too_large);
   const ByteVector too_short = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0};
   EXPECT_FALSE(parse_gif_header(span_of(too_short), state));  // exactly 13 bytes
   ByteVector short_table = too_short;
@@ -166,6 +178,72 @@ TEST(GifDecoder, RefusesBadCodesAndHeaders) {
   EXPECT_FALSE(parse_gif_header(span_of(short_table), state));
   short_table.push_back(0x3B);
   EXPECT_TRUE(parse_gif_header(span_of(short_table), state));
+}
+
+// Minimum code sizes above 8: codes start at m + 1 bits (12 at m = 11), and a table that fills
+// without a clear code keeps its 4096 entries while the codes stay 12 bits wide.
+TEST(GifDecoder, MinimumCodeSizesUpTo11MatchImageMagick) {
+  std::vector<uint32_t> colours;
+  for (uint32_t i = 0; i < 16; ++i) colours.push_back(i * 0x0F0D0B);
+  for (int m : {9, 10, 11}) {
+    GifTestImage image = gif_solid(0, 0, 128, 64, 0);
+    uint32_t seed = 7;
+    for (uint8_t& index : image.indices) index = uint8_t((seed = seed * 1103515245u + 12345u) >> 16) % 16;
+    std::vector<uint8_t> data;
+    ASSERT_GT(put_lzw_image_data(data, image.indices, m), size_t(4096 - (1 << m))) << "table fills";
+    image.lzw_code_size = m;
+    image.control = false;
+    const std::vector<uint8_t> bytes = korvane::test::make_gif(128, 64, colours, {image});
+    const std::string name = "code-size-" + std::to_string(m) + ".gif";
+    write_bytes(scratch_path(name), ByteVector(bytes.begin(), bytes.end()));
+    ASSERT_EQ(bytes[13 + 16 * 3 + 10], m);
+    GifStream state;
+    GifFrame frame;
+    DecodeFailure why = DecodeFailure::bad_data;
+    ASSERT_TRUE(parse_gif_header(span_of(bytes), state));
+    ASSERT_TRUE(next_gif_frame(state, frame, &why)) << m << ": " << decode_failure_name(why);
+    EXPECT_EQ(why, DecodeFailure::none);
+    for (int32_t y = 0; y < 64; ++y)
+      ASSERT_TRUE(std::equal(image.indices.begin() + y * 128, image.indices.begin() + (y + 1) * 128,
+                             frame.indices.get() + size_t(y) * frame.stride))
+          << "m " << m << " row " << y;
+    EXPECT_EQ(our_bgr(bytes), imagemagick_bgr(scratch_path(name))) << m;
+  }
+}
+
+// A root code above 255 (possible from m = 9) has no entry in an 8-bit frame: its low byte is
+// the index, as browsers and Pillow show it. A minimum code size of 12 or more, or 0, is refused.
+TEST(GifDecoder, RootCodesAbove255KeepTheirLowByte) {
+  auto gif_with_codes = [](int m, std::vector<uint32_t> codes, int width) {
+    ByteVector v = {'G', 'I', 'F', '8', '9', 'a'};
+    put16(v, 6, uint32_t(width));
+    put16(v, 8, 1);
+    append(v, {0xF7, 0, 0});  // global table of 256
+    for (int i = 0; i < 256; ++i) append(v, {i, 255 - i, i / 2});
+    append(v, {0x2C, 0, 0, 0, 0, width, 0, 1, 0, 0});
+    GifCodePacker packer;
+    for (uint32_t c : codes) packer.code(c, m + 1 > 12 ? 12 : m + 1);
+    std::vector<uint8_t> data;
+    packer.finish(data, m);
+    v.insert(v.end(), data.begin(), data.end());
+    v.push_back(0x3B);
+    return v;
+  };
+  // m = 9: clear 512, end 513, 10-bit codes; 300 and 511 are roots, 514 is [300, 5].
+  const ByteVector high_roots = gif_with_codes(9, {512, 300, 5, 511, 514, 513}, 6);
+  GifStream state;
+  GifFrame frame;
+  ASSERT_TRUE(parse_gif_header(span_of(high_roots), state));
+  DecodeFailure failure = DecodeFailure::none;
+  ASSERT_TRUE(next_gif_frame(state, frame, &failure)) << decode_failure_name(failure);
+  const uint8_t expected[6] = {300 & 0xFF, 5, 511 & 0xFF, 300 & 0xFF, 5, 0};
+  EXPECT_TRUE(std::equal(expected, expected + 5, frame.indices.get()));
+  for (int m : {0, 12, 13}) {
+    DecodeFailure why = DecodeFailure::none;
+    ASSERT_TRUE(parse_gif_header(span_of(gif_with_codes(m, {1u << m, 0, (1u << m) + 1}, 2)), state));
+    EXPECT_FALSE(next_gif_frame(state, frame, &why)) << m;
+    EXPECT_EQ(why, DecodeFailure::bad_header) << m;
+  }
 }
 
 }  // namespace

@@ -80,11 +80,17 @@ TEST(IconDecoder, RefusesDirectoriesAndImagesPastTheFile) {
   put32(short_image, 6 + 8, 200);  // the colour and mask rows do not fit in 200 bytes
   ByteVector huge_image = icon_file(1, {{32, 16}});
   put32(huge_image, load_u32(&huge_image[6 + 12]) + 4, 100000);
-  struct Case { const char* name; const ByteVector& bytes; };
-  const Case cases[] = {{"image past the end", past_end}, {"wrapping size", wrapping},
-                        {"short directory", short_directory}, {"short image", short_image},
-                        {"100000 pixels wide", huge_image}};
-  for (const Case& c : cases) EXPECT_FALSE(decode_picture(span_of(c.bytes))) << c.name;
+  struct Case { const char* name; const ByteVector& bytes; DecodeFailure why; };
+  const Case cases[] = {{"image past the end", past_end, DecodeFailure::truncated},
+                        {"wrapping size", wrapping, DecodeFailure::truncated},
+                        {"short directory", short_directory, DecodeFailure::truncated},
+                        {"short image", short_image, DecodeFailure::truncated},
+                        {"100000 pixels wide", huge_image, DecodeFailure::too_large}};
+  for (const Case& c : cases) {
+    DecodeFailure why = DecodeFailure::none;
+    EXPECT_FALSE(decode_picture(span_of(c.bytes), nullptr, &why)) << c.name;
+    EXPECT_EQ(why, c.why) << c.name << ": " << decode_failure_name(why);
+  }
 }
 
 TEST(IconDecoder, ChosenImageOverWhiteMatchesImageMagick) {

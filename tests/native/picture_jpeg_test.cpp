@@ -1,5 +1,7 @@
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
+#include <algorithm>
 
 #include <jpeglib.h>
 
@@ -48,6 +50,48 @@ TEST(JpegDecoder, BaselineProgressiveAndGreyscaleMatchImageMagick) {
   }
 }
 
+// Within `levels` of each other, byte for byte.
+bool within(const ByteVector& a, const ByteVector& b, int levels) {
+  if (a.size() != b.size() || a.empty()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::abs(int(a[i]) - int(b[i])) > levels) return false;
+  return true;
+}
+
+// CMYK and YCCK files in colour, as ImageMagick renders them in RGB: one ImageMagick wrote from
+// an RGB picture (inverted samples, Adobe marker), and libjpeg's own YCCK and marker-less CMYK
+// of the same samples. Without the marker the samples are read as plain ink amounts;
+// ImageMagick reads every CMYK JPEG as inverted, so that file is held to ImageMagick's
+// rendering of the first one, whose picture it carries.
+TEST(JpegDecoder, CmykAndYcckShowInColourAsImageMagickRendersThem) {
+  const std::string rgb = scratch_path("cmyk-source.png"), im_cmyk = scratch_path("im-cmyk.jpg");
+  ASSERT_TRUE(convert("-seed 6 -size 64x48 plasma:fractal '" + rgb + "'"));
+  ASSERT_TRUE(convert("'" + rgb + "' -colorspace CMYK -quality 95 '" + im_cmyk + "'"));
+  const ByteVector im_file = read_bytes(im_cmyk);
+  ASSERT_NE(std::search(im_file.begin(), im_file.end(), std::begin("Adobe"), std::end("Adobe") - 1), im_file.end());
+  // ImageMagick's CMYK samples (not inverted) for libjpeg to write.
+  ASSERT_TRUE(convert("'" + im_cmyk + "' -depth 8 'cmyk:" + im_cmyk + ".cmyk'"));
+  ByteVector samples = read_bytes(im_cmyk + ".cmyk"), inverted = samples;
+  ASSERT_EQ(samples.size(), 64u * 48 * 4);
+  for (uint8_t& v : inverted) v = uint8_t(255 - v);
+  struct Case { const char* name; ByteVector file; const char* rendered_from; int levels; };
+  const Case cases[] = {
+      {"cmyk-imagemagick.jpg", im_file, "cmyk-imagemagick.jpg", 2},
+      {"ycck-adobe.jpg", write_cmyk_jpeg(64, 48, inverted, true, true), "ycck-adobe.jpg", 2},
+      {"cmyk-no-marker.jpg", write_cmyk_jpeg(64, 48, samples, false, false), "cmyk-imagemagick.jpg", 5},  // coded twice
+  };
+  for (const Case& c : cases) {
+    write_bytes(scratch_path(c.name), c.file);
+    const std::string path = scratch_path(c.rendered_from);
+    DecodeFailure why = DecodeFailure::bad_data;
+    std::optional<DecodedPicture> picture = decode_picture(span_of(c.file), nullptr, &why);
+    ASSERT_TRUE(picture) << c.name << ": " << decode_failure_name(why);
+    const ByteVector ours = our_bgr(c.file);
+    EXPECT_TRUE(within(ours, imagemagick_bgr(path, "-colorspace sRGB"), c.levels)) << c.name;
+    EXPECT_GT(*std::max_element(ours.begin(), ours.end()), 100) << c.name << " is not black";
+  }
+}
+
 TEST(JpegDecoder, TruncatedFileShowsItsUpperPart) {
   const ByteVector whole = compress_with_libjpeg(64, 64, false);
   ByteVector cut(whole.begin(), whole.begin() + whole.size() / 2);
@@ -73,16 +117,23 @@ TEST(JpegDecoder, RefusesArithmeticCodingAndHostileHeaders) {
       claims_huge[i + 6] = claims_huge[i + 8] = 0x60;
       break;
     }
-  struct Case { const char* name; ByteVector bytes; };
+  struct Case { const char* name; ByteVector bytes; DecodeFailure why; };
   const Case cases[] = {
-      {"arithmetic", arithmetic},
-      {"60000 x 60000", claims_huge},
-      {"header only", ByteVector{0xFF, 0xD8, 0xFF, 0xD9, 0, 0}},
-      {"garbage after SOI", ByteVector{0xFF, 0xD8, 1, 2, 3, 4, 5, 6, 7, 8}},
+      {"arithmetic", arithmetic, DecodeFailure::unsupported},
+      {"60000 x 60000", claims_huge, DecodeFailure::too_large},
+      {"header only", ByteVector{0xFF, 0xD8, 0xFF, 0xD9, 0, 0}, DecodeFailure::no_pixels},
+      {"garbage after SOI", ByteVector{0xFF, 0xD8, 1, 2, 3, 4, 5, 6, 7, 8}, DecodeFailure::no_pixels},  // no frame found
   };
-  for (const Case& c : cases) EXPECT_FALSE(decode_picture(span_of(c.bytes))) << c.name;
-  EXPECT_FALSE(decode_jpeg(ByteSpan{}));
-  EXPECT_TRUE(decode_picture(span_of(compress_with_libjpeg(16, 16, false))));
+  for (const Case& c : cases) {
+    DecodeFailure why = DecodeFailure::none;
+    EXPECT_FALSE(decode_picture(span_of(c.bytes), nullptr, &why)) << c.name;
+    EXPECT_EQ(why, c.why) << c.name << ": " << decode_failure_name(why);
+  }
+  DecodeFailure why = DecodeFailure::none;
+  EXPECT_FALSE(decode_jpeg(ByteSpan{}, nullptr, &why));
+  EXPECT_EQ(why, DecodeFailure::truncated);
+  EXPECT_TRUE(decode_picture(span_of(compress_with_libjpeg(16, 16, false)), nullptr, &why));
+  EXPECT_EQ(why, DecodeFailure::none);
 }
 
 // What an observer of the decode is told: the block's place once, the rows in order up to the
@@ -93,6 +144,8 @@ struct RecordingObserver : DecodeObserver {
   bool in_order = true;
   int ends = 0;
   bool succeeded = false;
+  int orientation = 0;
+  void orientation_known(int o) override { orientation = o; }
   void pixels_ready(const uint8_t* pixels, int32_t w, int32_t h) override {
     block = pixels;
     width = w;
@@ -120,6 +173,18 @@ TEST(JpegDecoder, ObserverSeesTheBlockThenEveryRowInOrder) {
   EXPECT_TRUE(seen.in_order);
   EXPECT_EQ(seen.ends, 1);
   EXPECT_TRUE(seen.succeeded);
+
+  // CMYK rows are converted on the way to their place and reported alike.
+  std::vector<uint8_t> samples(24u * 40 * 4);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = uint8_t(i * 7);
+  const std::vector<uint8_t> cmyk = write_cmyk_jpeg(24, 40, samples, true, true);
+  RecordingObserver cmyk_seen;
+  picture = decode_picture(ByteSpan{cmyk.data(), cmyk.size()}, &cmyk_seen);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(cmyk_seen.block, picture->pixels.bytes.get());
+  EXPECT_EQ(cmyk_seen.last_rows, 40);
+  EXPECT_TRUE(cmyk_seen.in_order);
+  EXPECT_EQ(cmyk_seen.orientation, 1);
 
   const ByteVector arithmetic = compress_with_libjpeg(16, 16, true);
   RecordingObserver refused;

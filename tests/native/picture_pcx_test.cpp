@@ -79,12 +79,19 @@ TEST(PcxDecoder, RefusesWhatTheRulesRefuse) {
   ByteVector three_planes = pcx_header(5, 8, 3, 4, 4, 4);
   ByteVector short_lines = pcx_header(5, 8, 1, 40, 4, 8);  // rows shorter than the picture
   for (ByteVector* v : {&ends_before_start, &huge, &three_planes, &short_lines}) append(*v, {0, 0, 0, 0});
-  struct Case { const char* name; const ByteVector& bytes; };
+  struct Case { const char* name; const ByteVector& bytes; DecodeFailure why; };
   const Case cases[] = {
-      {"128 bytes", just_header}, {"end before start", ends_before_start}, {"30000 x 30000", huge},
-      {"three planes", three_planes}, {"bytes per line below width", short_lines},
+      {"128 bytes", just_header, DecodeFailure::truncated},
+      {"end before start", ends_before_start, DecodeFailure::bad_header},
+      {"30000 x 30000", huge, DecodeFailure::too_large},
+      {"three planes", three_planes, DecodeFailure::unsupported},
+      {"bytes per line below width", short_lines, DecodeFailure::bad_header},
   };
-  for (const Case& c : cases) EXPECT_FALSE(decode_picture(span_of(c.bytes))) << c.name;
+  for (const Case& c : cases) {
+    DecodeFailure why = DecodeFailure::none;
+    EXPECT_FALSE(decode_picture(span_of(c.bytes), nullptr, &why)) << c.name;
+    EXPECT_EQ(why, c.why) << c.name << ": " << decode_failure_name(why);
+  }
 }
 
 }  // namespace

@@ -31,9 +31,12 @@ TEST(RecognisePicture, FirstSixBytesInTheTablesOrder) {
 TEST(DecodePicture, PngNamedJpgAndGarbageGiveNoPicture) {
   const std::string png = scratch_path("picture.jpg");
   ASSERT_TRUE(convert("-size 4x4 xc:red 'png:" + png + "'"));
-  EXPECT_FALSE(decode_picture(span_of(read_bytes(png))));
   const ByteVector text = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'};
-  EXPECT_FALSE(decode_picture(span_of(text)));
+  for (const ByteVector& bytes : {read_bytes(png), text, ByteVector{}}) {
+    DecodeFailure why = DecodeFailure::none;
+    EXPECT_FALSE(decode_picture(span_of(bytes), nullptr, &why)) << bytes.size();
+    EXPECT_EQ(why, DecodeFailure::unrecognised) << bytes.size();
+  }
   EXPECT_FALSE(decode_picture(ByteSpan{}));
 }
 

@@ -20,6 +20,7 @@
 #include "support/test_paths.h"
 #include "support/unix_programs.h"
 #include "support/wide_text.h"
+#include "tests/native/gif_writer.h"
 
 namespace korvane::test {
 namespace {
@@ -103,6 +104,34 @@ ClientPixels expected_frame(const std::vector<uint8_t>& picture_file) {
     for (int x = 0; x < 56; ++x)
       if (badge_picture().at(x, y) != kMagenta) frame.rgb[(71 + y) * 150 + 94 + x] = badge_picture().at(x, y);
   return frame;
+}
+
+// The badge over a frame the box shows.
+ClientPixels with_badge(ClientPixels frame) {
+  for (int y = 0; y < 79; ++y)
+    for (int x = 0; x < 56; ++x)
+      if (badge_picture().at(x, y) != kMagenta) frame.rgb[(71 + y) * 150 + 94 + x] = badge_picture().at(x, y);
+  return frame;
+}
+
+// Top-down blue, green, red rows of a GIF frame's indices through its colours (0x00RRGGBB).
+std::vector<uint8_t> bgr_of_indices(const std::vector<uint8_t>& indices, const std::vector<uint32_t>& colours) {
+  std::vector<uint8_t> bgr;
+  for (uint8_t i : indices) {
+    const uint32_t c = colours[i];
+    bgr.insert(bgr.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16)});
+  }
+  return bgr;
+}
+
+// Where a TIFF orientation tag sits in our APP1 "Exif" block: little-endian, IFD0 of one entry.
+std::vector<uint8_t> with_exif_orientation(const std::vector<uint8_t>& jpeg, uint16_t orientation) {
+  const uint8_t block[] = {0xFF, 0xE1, 0, 2 + 6 + 8 + 2 + 12 + 4, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0,
+                           1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, uint8_t(orientation), 0, 0, 0, 0, 0, 0, 0};
+  std::vector<uint8_t> out(jpeg.begin(), jpeg.begin() + 2);
+  out.insert(out.end(), std::begin(block), std::end(block));
+  out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+  return out;
 }
 
 class AvatarEndToEnd : public ::testing::Test {
@@ -250,6 +279,49 @@ void expect_avatar(const std::vector<uint8_t>& file, const ClientPixels& frame) 
   EXPECT_EQ(wrong, 0);
 }
 
+// Checks an avatar made while an animation plays: its first image is one of the frames, with
+// the badge over it, except where the player has drawn frames over the badge since the badge
+// last repainted (there the frame shows); the badge image holds, pixel by pixel, the badge or
+// what the player drew there.
+void expect_avatar_of_animation(const std::vector<uint8_t>& file, const std::vector<ClientPixels>& frames) {
+  ASSERT_EQ(file.size(), 82848u);
+  ASSERT_EQ(std::memcmp(file.data(), kBoxHeader, 54), 0);
+  const uint32_t second = read32(file.data() + 2);
+  ASSERT_EQ(second, 67854u);
+  ASSERT_EQ(std::memcmp(file.data() + second, kBadgeHeader, 54), 0);
+  auto badge_at = [](int32_t x, int32_t y) {  // the badge's own pixel at box (x, y), or magenta
+    const int32_t bx = x - 94, by = y - 71;
+    return bx >= 0 && bx < 56 && by >= 0 && by < 79 ? badge_picture().at(bx, by) : kMagenta;
+  };
+  const ClientPixels first_image = pixels_of_bmp(file.data());
+  int matched = -1;
+  for (size_t f = 0; f < frames.size() && matched < 0; ++f) {
+    int wrong = 0;
+    for (int32_t y = 0; y < 150; ++y)
+      for (int32_t x = 0; x < 150; ++x) {
+        const uint32_t p = first_image.at(x, y), badge = badge_at(x, y);
+        if (p != frames[f].at(x, y) && (badge == kMagenta || p != badge)) ++wrong;
+      }
+    if (wrong == 0) matched = int(f);
+  }
+  EXPECT_GE(matched, 0) << "the first image holds none of the frames";
+  const ClientPixels badge = pixels_of_bmp(file.data() + second);
+  const uint32_t face = GetSysColor(COLOR_BTNFACE);
+  const uint32_t face_rgb = (face & 0xFF) << 16 | (face & 0xFF00) | (face >> 16 & 0xFF);
+  int wrong = 0;
+  for (int y = 0; y < 83; ++y)
+    for (int x = 0; x < 60; ++x) {
+      const uint32_t p = badge.at(x, y);
+      if (p == kMagenta) ++wrong;
+      if (x >= 56 && y < 80 && p != face_rgb) ++wrong;
+      if (x >= 56 || y >= 79 || p == badge_at(94 + x, 71 + y)) continue;
+      bool drawn = false;
+      for (const ClientPixels& frame : frames) drawn = drawn || p == frame.at(94 + x, 71 + y);
+      if (!drawn) ++wrong;
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(AvatarEndToEnd, GenerateBeforeImportIsRefused) {
   click(kGenerateButton);
   Box box = answer_message_box();
@@ -281,6 +353,64 @@ TEST_F(AvatarEndToEnd, ImportThenGenerateWritesBothImages) {
   box = generate(folder_ + "second.jpg");
   EXPECT_EQ(box.text, "生成成功!文件已保存到\r\n" + folder_ + "second.jpg");
   expect_avatar(read_all(folder_ + "second.jpg"), expected_frame(jpeg));
+}
+
+// A phone photo: stored lying on its side (turned a quarter anticlockwise) with orientation 6.
+// The avatar shows it upright: the stored pixels turned a quarter clockwise, then scaled.
+TEST_F(AvatarEndToEnd, PhotoTaggedWithOrientation6ComesOutUpright) {
+  const TestImage upright = patterned_image(120, 200);
+  TestImage stored;
+  stored.width = upright.height;
+  stored.height = upright.width;
+  stored.bgr.resize(upright.bgr.size());
+  // Stored (x, y) is upright (width - 1 - y, x): the upright top row is the stored left column.
+  for (int32_t y = 0; y < stored.height; ++y)
+    for (int32_t x = 0; x < stored.width; ++x)
+      std::memcpy(&stored.bgr[(size_t(y) * stored.width + x) * 3],
+                  &upright.bgr[(size_t(x) * upright.width + (upright.width - 1 - y)) * 3], 3);
+  const std::vector<uint8_t> jpeg = with_exif_orientation(jpeg_file_of(stored), 6);
+  import_through_dialog(picture_file("phone.jpg", jpeg));
+  Box box = generate(folder_ + "upright.bmp");
+  EXPECT_EQ(box.title, "成功:") << box.text;
+
+  // What the decoder stored, turned upright here pixel by pixel, then scaled.
+  std::optional<DecodedPicture> decoded = decode_picture(ByteSpan{jpeg.data(), jpeg.size()});
+  ASSERT_TRUE(decoded);
+  ASSERT_EQ(decoded->orientation, 6);
+  ASSERT_EQ(decoded->width, 200);
+  const int32_t w = decoded->height, h = decoded->width;
+  std::vector<uint8_t> turned(size_t(w) * h * 3);
+  const uint8_t* rows = decoded->pixels.bytes.get();  // bottom row first
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const int32_t sx = y, sy = decoded->height - 1 - x;  // upright (x, y) is stored (y, height - 1 - x)
+      std::memcpy(&turned[(size_t(y) * w + x) * 3],
+                  rows + (size_t(decoded->height - 1 - sy) * decoded->width + sx) * 3, 3);
+    }
+  const ClientPixels frame = with_badge(expected_scaled(ImageView{turned.data(), w, h, w * 3, 3}, 150, 150));
+  expect_avatar(read_all(folder_ + "upright.bmp"), frame);
+}
+
+// An avatar made while an animated GIF plays holds one of its frames under the badge.
+TEST_F(AvatarEndToEnd, AnimatedGifGivesOneOfItsFramesWithTheBadge) {
+  std::vector<uint32_t> colours;
+  for (uint32_t i = 0; i < 16; ++i) colours.push_back(0x102030 * i ^ 0x00FF00 * (i & 1));
+  std::vector<GifTestImage> frames;
+  std::vector<ClientPixels> expected;  // each frame as the box shows it, without the badge
+  for (int f = 0; f < 3; ++f) {
+    GifTestImage image = gif_solid(0, 0, 60, 40, 0);
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 60; ++x) image.indices[size_t(y) * 60 + x] = uint8_t((x / 6 + y / 5 + f * 5) % 16);
+    image.delay = 15;
+    std::vector<uint8_t> bgr = bgr_of_indices(image.indices, colours);
+    expected.push_back(expected_scaled(ImageView{bgr.data(), 60, 40, 60 * 3, 3}, 150, 150));
+    frames.push_back(image);
+  }
+  import_through_dialog(picture_file("playing.gif", make_gif(60, 40, colours, frames)));
+  Sleep(700);  // the first paint starts the player; let it show a few frames
+  Box box = generate(folder_ + "animated.bmp");
+  EXPECT_EQ(box.title, "成功:") << box.text;
+  expect_avatar_of_animation(read_all(folder_ + "animated.bmp"), expected);
 }
 
 TEST_F(AvatarEndToEnd, CancelledDialogsChangeNothing) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,6 +121,33 @@ TEST_F(PictureBoxTest, JpegShowsItsDecodedPixelsScaled) {
   ASSERT_TRUE(decoded);
   show(jpeg);
   EXPECT_EQ(test::differing_pixels(shown(), test::expected_scaled(true_colour_of(*decoded).view, kSide, kSide)), 0);
+}
+
+// A JPEG stored on its side with EXIF orientation 6 shows upright: scaled beside the decoder
+// when it is set, and scaled again on paint (to the size the turn swaps) once the box changes
+// shape. The expectation turns the decoded pixels here, pixel by pixel, before scaling.
+TEST_F(PictureBoxTest, JpegTaggedWithOrientation6ShowsUpright) {
+  std::vector<uint8_t> jpeg = test::jpeg_file_of(test::patterned_image(64, 48));
+  const uint8_t exif[] = {0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8,
+                          0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0, 0, 0, 0, 0};
+  jpeg.insert(jpeg.begin() + 2, std::begin(exif), std::end(exif));
+  std::optional<DecodedPicture> decoded = decode_picture(span_of(jpeg));
+  ASSERT_TRUE(decoded);
+  ASSERT_EQ(decoded->orientation, 6);
+  const ImageView stored = true_colour_of(*decoded).view;  // 64 x 48, top row first
+  std::vector<uint8_t> upright(64 * 48 * 3);
+  for (int32_t y = 0; y < 64; ++y)
+    for (int32_t x = 0; x < 48; ++x)  // upright (x, y) is stored (y, 47 - x)
+      std::memcpy(&upright[(static_cast<size_t>(y) * 48 + x) * 3], stored.rows + (47 - x) * stored.stride + y * 3, 3);
+  const ImageView turned{upright.data(), 48, 64, 48 * 3, 3};
+  show(jpeg);
+  EXPECT_EQ(test::differing_pixels(shown(), test::expected_scaled(turned, kSide, kSide)), 0);
+  SetWindowPos(box_->hwnd(), nullptr, 0, 0, 120, 90, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(box_->hwnd(), nullptr, FALSE);
+  test::pump_messages(60);
+  const ClientPixels reshaped = shown();
+  ASSERT_EQ(reshaped.width, 120);
+  EXPECT_EQ(test::differing_pixels(reshaped, test::expected_scaled(turned, 120, 90)), 0);
 }
 
 TEST_F(PictureBoxTest, RefusedOrEmptyBytesLeaveItWhite) {
