@@ -33,13 +33,24 @@ class ScaledImage {
   }
   // Scales `source` unless the kept result already fits; false when there is nothing to scale.
   bool ensure(const ImageView& source, SIZE size, StretchMode mode, uint64_t version);
+  // The same for a source that changed only inside the `count` rectangles `changed` since
+  // version - 1: when the kept result is of that version, of a source of the same size, at this
+  // size and mode, only the target pixels those rectangles influence are scaled again (the bytes
+  // are those of a whole scale). redrawn[i] is set to the target area scaled again for changed[i]
+  // (empty when none); after a whole scale redrawn[0] is the whole target and the rest empty.
+  bool ensure_changed(const ImageView& source, SIZE size, StretchMode mode, uint64_t version, const PixelRect* changed,
+                      size_t count, PixelRect* redrawn);
   // Takes pixels scaled elsewhere (beside the decoder) as the kept result.
   void adopt(std::vector<uint8_t> pixels, SIZE size, StretchMode mode, uint64_t version);
   // A plain copy of the kept pixels to (0, 0) of the DC.
   void draw(HDC dc) const;
+  // Only the part of that copy inside `area`.
+  void draw(HDC dc, const PixelRect& area) const;
 
  private:
   std::vector<uint8_t> pixels_;
+  int32_t source_width_ = 0;  // of the source last scaled whole; 0 after adopt()
+  int32_t source_height_ = 0;
   int32_t width_ = 0;
   int32_t height_ = 0;
   StretchMode mode_ = StretchMode::area_average;
