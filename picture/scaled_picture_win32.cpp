@@ -141,11 +141,15 @@ void StreamingScale::pixels_ready(const uint8_t* pixels, int32_t width, int32_t 
 }
 
 void StreamingScale::rows_complete(int32_t rows) {
+  bool wake;
   {
     Lock::Held held(lock_);
     rows_ = rows;
+    wake = waiting_for_ > 0 && rows >= waiting_for_;
   }
-  more_rows_.wake_all();
+  // Only when the scaler waits for these rows: a wake per decoded row costs the decoder more
+  // than the scale itself.
+  if (wake) more_rows_.wake_all();
 }
 
 void StreamingScale::decoding_ended(bool succeeded) {
@@ -154,7 +158,11 @@ void StreamingScale::decoding_ended(bool succeeded) {
 
 bool StreamingScale::wait_for_rows(int32_t rows) {
   Lock::Held held(lock_);
-  while (rows_ < rows && !abandoned_) more_rows_.wait(held);
+  while (rows_ < rows && !abandoned_) {
+    waiting_for_ = rows;
+    more_rows_.wait(held);
+  }
+  waiting_for_ = 0;
   return !abandoned_;
 }
 
