@@ -1,4 +1,6 @@
-// The 1 x 1 browser box. Where the platform can make the web-browser control it is embedded in
+// The 1 x 1 browser box. The host window is made with the other controls; the web-browser
+// control, slow to make and never given anything to load, is embedded only once the main window
+// has shown (finish_after_show). Where the platform can make the control it is embedded in
 // place in the host window (through the container site of browser_site_win32.h) and set up
 // (offline off, silent on, text size from the record); while the box has the focus, keys are
 // offered to it first. Where it cannot be made or embedded (Wine without its HTML engine may
@@ -38,16 +40,22 @@ class BrowserBox : public Control, public WindowBase<BrowserBox> {
     WindowCreation c = child_window(kBrowserHostClass, place, parent);
     c.class_style = CS_DBLCLKS;
     if (!create_window(c)) return false;
+    settings_ = settings;
+    return true;
+  }
+
+  void finish_after_show() override {
+    if (embed_tried_ || !hwnd()) return;
+    embed_tried_ = true;
     // The control itself is optional: nothing is ever loaded into it (no start address).
-    if (!embed()) return true;
-    browser_->put_Offline(settings.offline ? VARIANT_TRUE : VARIANT_FALSE);
-    browser_->put_Silent(settings.silent ? VARIANT_TRUE : VARIANT_FALSE);
+    if (!embed()) return;
+    browser_->put_Offline(settings_.offline ? VARIANT_TRUE : VARIANT_FALSE);
+    browser_->put_Silent(settings_.silent ? VARIANT_TRUE : VARIANT_FALSE);
     VARIANT zoom;
     VariantInit(&zoom);
     zoom.vt = VT_I4;
-    zoom.lVal = settings.text_size;
+    zoom.lVal = settings_.text_size;
     browser_->ExecWB(OLECMDID_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, &zoom, nullptr);
-    return true;
   }
 
  private:
@@ -113,6 +121,8 @@ class BrowserBox : public Control, public WindowBase<BrowserBox> {
   ComPtr<IOleInPlaceActiveObject> active_object_;
   ComPtr<BrowserSite> site_;
   bool client_site_set_ = false;
+  BrowserSettings settings_;
+  bool embed_tried_ = false;
 };
 
 }  // namespace

@@ -25,6 +25,10 @@ void MainWindow::write_bytes_property(uint32_t control_id, int property, ByteSpa
   if (Entry* e = find(control_id)) e->control->write_bytes(property, value);
 }
 
+void MainWindow::give_bytes_property(uint32_t control_id, int property, Bytes value) {
+  if (Entry* e = find(control_id)) e->control->take_bytes(property, std::move(value));
+}
+
 bool MainWindow::show_dialog(uint32_t control_id) {
   Entry* e = find(control_id);
   return e && e->control->show();

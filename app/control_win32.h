@@ -22,10 +22,16 @@ class Control {
   virtual void write_text(int /*property*/, const char* /*value*/) {}
   virtual void write_integer(int /*property*/, int32_t /*value*/) {}
   virtual void write_bytes(int /*property*/, ByteSpan /*value*/) {}
+  // The same value handed over rather than lent: a control that keeps the bytes takes the block
+  // instead of copying it. By default the control is lent the value.
+  virtual void take_bytes(int property, Bytes value) { write_bytes(property, value.span()); }
   // Only the file dialogs show.
   virtual bool show() { return false; }
   // Only the drop target serves another window.
   virtual bool register_window(HWND /*window*/) { return false; }
+  // Work left for after the main window first shows, so that it shows at once (the browser box
+  // embeds its control here).
+  virtual void finish_after_show() {}
   // Only the browser box offers keys to an embedded object: true when that object took the key.
   virtual bool translate_accelerator(const MSG& /*message*/) { return false; }
 };

@@ -10,11 +10,11 @@ void on_created(ControlHost& host) {
 }
 
 namespace {
-// Reads the file whole and hands it to the picture box (an unreadable file gives the empty
-// value, which leaves the box white).
+// Reads the file whole and hands it over to the picture box, which keeps it (an unreadable file
+// gives the empty value, which leaves the box white). Handed over, not copied: a large picture's
+// bytes then exist once.
 void show_picture_file(ControlHost& host, const char* path) {
-  Bytes picture = host.read_file(path);
-  host.write_bytes_property(kPictureBoxId, kPictureProperty, picture.span());
+  host.give_bytes_property(kPictureBoxId, kPictureProperty, host.read_file(path));
 }
 }  // namespace
 

@@ -26,6 +26,11 @@ class ControlHost {
   virtual void write_text_property(uint32_t control_id, int property, const char* value) = 0;
   virtual void write_integer_property(uint32_t control_id, int property, int32_t value) = 0;
   virtual void write_bytes_property(uint32_t control_id, int property, ByteSpan value) = 0;
+  // The same with the value handed over: the control keeps it without a copy. Hosts that have
+  // nothing to gain lend it instead.
+  virtual void give_bytes_property(uint32_t control_id, int property, Bytes value) {
+    write_bytes_property(control_id, property, value.span());
+  }
   virtual bool show_dialog(uint32_t control_id) = 0;
   virtual bool register_drop_window(uint32_t drop_target_id, uint32_t window_control_id) = 0;
   // The control's window captured as a BMP file image (empty on failure).

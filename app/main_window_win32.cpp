@@ -9,6 +9,9 @@ namespace korvane {
 namespace {
 
 const char kDefaultClassName[] = "WTWindow";
+// Posted once the window has shown: the controls' slow remainder (the browser box's control)
+// comes after the first paint instead of before it.
+constexpr UINT kFinishControlsMessage = WM_APP + 1;
 constexpr int kApplicationIcon = 1;
 
 bool key_down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
@@ -43,6 +46,7 @@ std::unique_ptr<MainWindow> MainWindow::build(const WindowDefinition& definition
     if (window->settings_.start_position == 3) show = SW_SHOWMAXIMIZED;
     ShowWindow(window->hwnd(), show);
   }
+  if (IsWindow(window->hwnd())) PostMessageA(window->hwnd(), kFinishControlsMessage, 0, 0);
   return window;
 }
 
@@ -259,6 +263,12 @@ LRESULT MainWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
       destroy_window();
       return 0;
     case WM_DESTROY: on_destroy(); return 0;
+    case kFinishControlsMessage:
+      // A posted message comes before the queue's paints: the window and its controls are
+      // painted first, so that what the user sees does not wait for this.
+      RedrawWindow(hwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+      for (Entry& e : controls_) e.control->finish_after_show();
+      return 0;
   }
   return default_procedure(message, wparam, lparam);
 }

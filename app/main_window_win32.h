@@ -29,6 +29,7 @@ class MainWindow : public WindowBase<MainWindow>, public ControlHost {
   void write_text_property(uint32_t control_id, int property, const char* value) override;
   void write_integer_property(uint32_t control_id, int property, int32_t value) override;
   void write_bytes_property(uint32_t control_id, int property, ByteSpan value) override;
+  void give_bytes_property(uint32_t control_id, int property, Bytes value) override;
   bool show_dialog(uint32_t control_id) override;
   bool register_drop_window(uint32_t drop_target_id, uint32_t window_control_id) override;
   Bytes capture_control(uint32_t control_id) override;

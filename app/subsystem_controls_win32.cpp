@@ -19,6 +19,9 @@ class PictureBoxControl : public Control {
   void write_bytes(int property, ByteSpan value) override {
     if (property == kPictureProperty) box_->set_picture(value);
   }
+  void take_bytes(int property, Bytes value) override {
+    if (property == kPictureProperty) box_->set_picture(std::move(value));
+  }
 
  private:
   std::unique_ptr<PictureBox> box_;

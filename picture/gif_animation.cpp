@@ -8,8 +8,12 @@ bool GifAnimation::make_canvas() {
 }
 
 bool GifAnimation::step() {
+  last_change_ = CanvasChange{};
   // Codes 8 and 12 both put back what the frame covered; code 8 paints no background colour.
-  if (canvas_) canvas_->restore_saved_area();
+  if (canvas_) {
+    last_change_.restored = canvas_->saved_area();
+    canvas_->restore_saved_area();
+  }
   // Only the disposal is reset per frame; transparency and delay carry over from the last
   // graphic control extension when a frame has none of its own.
   stream_.disposal_code = 0;
@@ -24,6 +28,7 @@ bool GifAnimation::step() {
     key = uint32_t{stream_.key_red} << 16 | uint32_t{stream_.key_green} << 8 | stream_.key_blue;
   }
   canvas_->draw_frame(frame_, stream_.frame_left, stream_.frame_top, key);
+  last_change_.drawn = canvas_->area_on_canvas(stream_.frame_left, stream_.frame_top, frame_.width, frame_.height);
   return true;
 }
 

@@ -12,6 +12,15 @@
 
 namespace korvane {
 
+// The canvas areas one step changed: what it put back of the frame before (restoring disposals)
+// and where it drew its frame, each clipped to the canvas and empty when there is none. Two
+// rectangles rather than the one around both: a small frame far from the last one changes little.
+struct CanvasChange {
+  PixelRect restored;
+  PixelRect drawn;
+  bool empty() const { return restored.empty() && drawn.empty(); }
+};
+
 // Not thread-safe; the player holds its canvas lock around step() and every use of canvas().
 class GifAnimation {
  public:
@@ -23,8 +32,11 @@ class GifAnimation {
   bool make_canvas();
 
   // One frame: undo the last frame's disposal, take the next frame from the walker and compose
-  // it. False when the walker gave no frame (the canvas is unchanged).
+  // it. False when the walker gave no frame (only the restore may then have changed the canvas).
   bool step();
+
+  // What the last step changed on the canvas (nothing before the first step or without a canvas).
+  const CanvasChange& last_change() const { return last_change_; }
 
   // How long the frame just composed stays: its delay in milliseconds, 0 standing for 50.
   uint32_t delay_ms() const;
@@ -36,6 +48,7 @@ class GifAnimation {
   GifStream stream_;
   GifFrame frame_;
   std::optional<GifCanvas> canvas_;
+  CanvasChange last_change_;
 };
 
 // Whether the first frame of a freshly parsed stream is its only image: after decoding it the

@@ -57,13 +57,20 @@ void GifPlayer::play_frames() {
     uint32_t delay;
     {
       Lock::Held held(canvas_lock_);
-      // A step without a frame leaves the canvas as it was, and its scaled copy still fits.
-      if (animation_->step()) ++canvas_version_;
+      // A step that changed nothing leaves the scaled copy fitting as it is.
+      animation_->step();
+      const CanvasChange& change = animation_->last_change();
+      if (!change.empty()) ++canvas_version_;
       const GifCanvas* canvas = animation_->canvas();
       if (canvas && dc && IsWindow(window_)) {
-        // Straight into the window, over the badge too, which shows again at its next paint.
-        if (scaled_canvas_.ensure(canvas->view(), client_size(window_), mode, canvas_version_)) {
-          scaled_canvas_.draw(dc.get());
+        // Only the part of the scaled copy that the step changed is scaled again and drawn,
+        // straight into the window, over the badge too, which shows again at its next paint.
+        const PixelRect changed[2] = {change.restored, change.drawn};
+        PixelRect redrawn[2];
+        if (scaled_canvas_.ensure_changed(canvas->view(), client_size(window_), mode, canvas_version_, changed, 2,
+                                          redrawn)) {
+          scaled_canvas_.draw(dc.get(), redrawn[0]);
+          scaled_canvas_.draw(dc.get(), redrawn[1]);
           GdiFlush();
         }
       }

@@ -47,7 +47,7 @@ class GifPlayer {
 
   Lock canvas_lock_;  // the animation, its canvas and the scaled canvas
   std::unique_ptr<GifAnimation> animation_;
-  uint64_t canvas_version_ = 0;  // bumped by every step that composed a frame
+  uint64_t canvas_version_ = 0;  // bumped by every step that changed the canvas
   ScaledImage scaled_canvas_;
 
   Lock stop_lock_;

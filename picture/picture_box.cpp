@@ -158,6 +158,18 @@ GifCanvas::Clip GifCanvas::clip(int32_t left, int32_t top, int32_t width, int32_
               static_cast<int32_t>(y1 - y0)};
 }
 
+PixelRect GifCanvas::saved_area() const {
+  if (!saved_) return PixelRect{};
+  const Clip c = saved_place_;
+  return PixelRect{c.left, c.top, c.left + c.width, c.top + c.height};
+}
+
+PixelRect GifCanvas::area_on_canvas(int32_t left, int32_t top, int32_t width, int32_t height) const {
+  const Clip c = clip(left, top, width, height);
+  if (c.width == 0) return PixelRect{};
+  return PixelRect{c.left, c.top, c.left + c.width, c.top + c.height};
+}
+
 void GifCanvas::draw_frame(const GifFrame& frame, int32_t left, int32_t top,
                            std::optional<uint32_t> key_colour) {
   if (!pixels_ || !frame.indices || frame.width <= 0 || frame.height <= 0 || frame.stride < frame.width) return;

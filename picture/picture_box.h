@@ -66,6 +66,11 @@ class GifCanvas {
   void save_area(int32_t left, int32_t top, int32_t width, int32_t height);
   void restore_saved_area();
   bool has_saved_area() const { return saved_ != nullptr; }
+  // Where restore_saved_area() would write; empty when nothing is saved.
+  PixelRect saved_area() const;
+
+  // The part of (left, top, width, height) that lies on the canvas (empty when none).
+  PixelRect area_on_canvas(int32_t left, int32_t top, int32_t width, int32_t height) const;
 
  private:
   struct Clip {

@@ -34,7 +34,7 @@ class PictureBox::State : public WindowBase<PictureBox::State> {
     return create_window(child_window(kClassName, place, parent));
   }
   HANDLE player_thread() const { return player_ ? player_->thread() : nullptr; }
-  void set_picture(ByteSpan bytes);
+  void set_picture(Bytes bytes);
 
  private:
   friend class WindowBase<PictureBox::State>;
@@ -110,9 +110,10 @@ void PictureBox::State::discard_picture() {
   ++picture_version_;
 }
 
-void PictureBox::State::set_picture(ByteSpan bytes) {
-  picture_bytes_ = Bytes::copy_of(bytes);
+void PictureBox::State::set_picture(Bytes bytes) {
+  // The player reads the bytes it plays: it is stopped before they go.
   discard_picture();
+  picture_bytes_ = std::move(bytes);
   const ByteSpan kept = picture_bytes_.span();
   const PictureKind kind = kept.empty() ? PictureKind::unrecognised : recognise_picture(kept);
   if (kind == PictureKind::gif) {
@@ -172,14 +173,18 @@ std::unique_ptr<PictureBox> PictureBox::create(ByteSpan settings_record, const C
   std::unique_ptr<PictureBox> box(new PictureBox());
   box->state_ = std::make_unique<State>(*settings);
   if (!box->state_->create(place, parent)) return nullptr;
-  box->state_->set_picture(settings->picture.span());
+  box->state_->set_picture(std::move(settings->picture));
   return box;
 }
 
 HWND PictureBox::hwnd() const { return state_ ? state_->hwnd() : nullptr; }
 
 void PictureBox::set_picture(ByteSpan bytes) {
-  if (state_) state_->set_picture(bytes);
+  if (state_) state_->set_picture(Bytes::copy_of(bytes));
+}
+
+void PictureBox::set_picture(Bytes bytes) {
+  if (state_) state_->set_picture(std::move(bytes));
 }
 
 HANDLE PictureBox::player_thread() const { return state_ ? state_->player_thread() : nullptr; }

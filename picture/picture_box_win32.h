@@ -30,6 +30,8 @@ class PictureBox {
   // The picture property (10): replaces whatever was shown, then repaints. Bytes that are empty,
   // unrecognised or refused leave the box showing its background only.
   void set_picture(ByteSpan bytes);
+  // The same for bytes handed over: the box keeps this block instead of a copy.
+  void set_picture(Bytes bytes);
 
   // The running GIF player's thread (borrowed), or null when no player runs. For measurements.
   HANDLE player_thread() const;

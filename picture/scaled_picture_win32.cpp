@@ -10,29 +10,39 @@ namespace {
 struct ScaleJob {
   const ImageView* source;
   const MutableImageView* target;
-  int32_t first_row;
-  int32_t end_row;
+  PixelRect area;
 };
 
 DWORD WINAPI run_scale_job(void* parameter) {
   const auto* job = static_cast<const ScaleJob*>(parameter);
-  scale_area_average_rows(*job->source, *job->target, job->first_row, job->end_row);
+  scale_area_average_area(*job->source, *job->target, job->area);
   return 0;
 }
 
-void scale_in_two_halves(const ImageView& source, const MutableImageView& target) {
+// `area` of the target, its top and bottom halves on two threads when the source pixels under it
+// are many.
+void scale_in_two_halves(const ImageView& source, const MutableImageView& target, const PixelRect& area) {
   constexpr int64_t kWorthASecondThread = 1 << 20;  // source pixels
-  const int32_t middle = target.height / 2;
-  ScaleJob top{&source, &target, 0, middle};
+  const int32_t middle = area.top + (area.bottom - area.top) / 2;
+  const int64_t source_pixels = static_cast<int64_t>(source.width) * source.height *
+                                (area.right - area.left) / target.width * (area.bottom - area.top) / target.height;
+  ScaleJob top{&source, &target, PixelRect{area.left, area.top, area.right, middle}};
   KernelHandle helper;
-  if (static_cast<int64_t>(source.width) * source.height >= kWorthASecondThread && middle > 0)
-    helper = start_thread(run_scale_job, &top);
+  if (source_pixels >= kWorthASecondThread && middle > area.top) helper = start_thread(run_scale_job, &top);
   if (!helper) {
-    scale_area_average(source, target);
+    scale_area_average_area(source, target, area);
     return;
   }
-  scale_area_average_rows(source, target, middle, target.height);
+  scale_area_average_area(source, target, PixelRect{area.left, middle, area.right, area.bottom});
   join_thread(helper);
+}
+
+void scale_part(const ImageView& source, const MutableImageView& target, const PixelRect& area, StretchMode mode) {
+  if (mode == StretchMode::area_average) {
+    scale_in_two_halves(source, target, area);
+  } else {
+    scale_nearest_area(source, target, area);
+  }
 }
 
 }  // namespace
@@ -55,12 +65,11 @@ bool ScaledImage::ensure(const ImageView& source, SIZE size, StretchMode mode, u
   int32_t stored_width = size.cx, stored_height = size.cy;
   stored_size_for(orientation, stored_width, stored_height);
   MutableImageView target{pixels_.data(), stored_width, stored_height, static_cast<ptrdiff_t>(stored_width) * 4, 4};
-  if (mode == StretchMode::area_average) {
-    scale_in_two_halves(source, target);
-  } else {
-    scale_nearest(source, target);
-  }
+  scale_part(source, target, PixelRect{0, 0, stored_width, stored_height}, mode);
   orient_pixels(pixels_, stored_width, stored_height, 4, orientation);
+  source_width_ = source.width;
+  source_height_ = source.height;
+  orientation_ = orientation;
   width_ = size.cx;
   height_ = size.cy;
   mode_ = mode;
@@ -69,13 +78,47 @@ bool ScaledImage::ensure(const ImageView& source, SIZE size, StretchMode mode, u
   return true;
 }
 
+bool ScaledImage::ensure_changed(const ImageView& source, SIZE size, StretchMode mode, uint64_t version,
+                                 const PixelRect* changed, size_t count, PixelRect* redrawn) {
+  const bool follows = valid_ && orientation_ == kOrientationAsStored && version_ + 1 == version && source.rows &&
+                       source.width == source_width_ &&
+                       source.height == source_height_ && width_ == size.cx && height_ == size.cy && mode_ == mode;
+  if (!follows) {
+    const bool scaled_whole = !fits(size.cx, size.cy, mode, version);
+    if (!ensure(source, size, mode, version)) return false;
+    for (size_t i = 0; i < count; ++i) redrawn[i] = PixelRect{};
+    if (scaled_whole && count > 0) redrawn[0] = PixelRect{0, 0, width_, height_};
+    return true;
+  }
+  MutableImageView target{pixels_.data(), width_, height_, static_cast<ptrdiff_t>(width_) * 4, 4};
+  for (size_t i = 0; i < count; ++i) {
+    redrawn[i] = target_area_of(changed[i], source.width, source.height, width_, height_);
+    if (!redrawn[i].empty()) scale_part(source, target, redrawn[i], mode);
+  }
+  version_ = version;
+  return true;
+}
+
 void ScaledImage::adopt(std::vector<uint8_t> pixels, SIZE size, StretchMode mode, uint64_t version) {
   pixels_ = std::move(pixels);
+  orientation_ = kOrientationAsStored;
+  source_width_ = 0;
+  source_height_ = 0;
   width_ = size.cx;
   height_ = size.cy;
   mode_ = mode;
   version_ = version;
   valid_ = true;
+}
+
+void ScaledImage::draw(HDC dc, const PixelRect& area) const {
+  if (!valid_ || area.empty()) return;
+  // Clipped rather than a part of the bitmap handed over: a part of a top-down DIB is named in
+  // bottom-up scan lines. The rest of the window (the badge too) is left as it is.
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+  draw(dc);
+  RestoreDC(dc, saved);
 }
 
 void ScaledImage::draw(HDC dc) const {
@@ -107,11 +150,15 @@ void StreamingScale::pixels_ready(const uint8_t* pixels, int32_t width, int32_t 
 }
 
 void StreamingScale::rows_complete(int32_t rows) {
+  bool wake;
   {
     Lock::Held held(lock_);
     rows_ = rows;
+    wake = waiting_for_ > 0 && rows >= waiting_for_;
   }
-  more_rows_.wake_all();
+  // Only when the scaler waits for these rows: a wake per decoded row costs the decoder more
+  // than the scale itself.
+  if (wake) more_rows_.wake_all();
 }
 
 void StreamingScale::decoding_ended(bool succeeded) {
@@ -120,7 +167,11 @@ void StreamingScale::decoding_ended(bool succeeded) {
 
 bool StreamingScale::wait_for_rows(int32_t rows) {
   Lock::Held held(lock_);
-  while (rows_ < rows && !abandoned_) more_rows_.wait(held);
+  while (rows_ < rows && !abandoned_) {
+    waiting_for_ = rows;
+    more_rows_.wait(held);
+  }
+  waiting_for_ = 0;
   return !abandoned_;
 }
 

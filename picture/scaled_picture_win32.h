@@ -36,13 +36,25 @@ class ScaledImage {
   // A turned photo is scaled as stored to the swapped size, then only the result is turned.
   bool ensure(const ImageView& source, SIZE size, StretchMode mode, uint64_t version,
               int orientation = kOrientationAsStored);
+  // The same for a source that changed only inside the `count` rectangles `changed` since
+  // version - 1: when the kept result is of that version, of a source of the same size, at this
+  // size and mode, only the target pixels those rectangles influence are scaled again (the bytes
+  // are those of a whole scale). redrawn[i] is set to the target area scaled again for changed[i]
+  // (empty when none); after a whole scale redrawn[0] is the whole target and the rest empty.
+  bool ensure_changed(const ImageView& source, SIZE size, StretchMode mode, uint64_t version, const PixelRect* changed,
+                      size_t count, PixelRect* redrawn);
   // Takes pixels scaled elsewhere (beside the decoder) as the kept result.
   void adopt(std::vector<uint8_t> pixels, SIZE size, StretchMode mode, uint64_t version);
   // A plain copy of the kept pixels to (0, 0) of the DC.
   void draw(HDC dc) const;
+  // Only the part of that copy inside `area`.
+  void draw(HDC dc, const PixelRect& area) const;
 
  private:
   std::vector<uint8_t> pixels_;
+  int32_t source_width_ = 0;  // of the source last scaled whole; 0 after adopt()
+  int32_t source_height_ = 0;
+  int orientation_ = kOrientationAsStored;  // of the result last scaled whole
   int32_t width_ = 0;
   int32_t height_ = 0;
   StretchMode mode_ = StretchMode::area_average;
@@ -81,6 +93,7 @@ class StreamingScale : public DecodeObserver, public RowGate {
   Lock lock_;
   Condition more_rows_;
   int32_t rows_ = 0;        // under lock_
+  int32_t waiting_for_ = 0; // under lock_: the rows the scaler waits for, 0 when it does not wait
   bool abandoned_ = false;  // under lock_
   bool completed_ = false;  // written by the worker, read after it ended
   KernelHandle thread_;

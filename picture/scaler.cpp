@@ -1,5 +1,6 @@
 #include "picture/scaler.h"
 
+#include <algorithm>
 #include <memory>
 #include <numeric>
 #include <vector>
@@ -62,18 +63,19 @@ bool usable(const MutableImageView& v) {
 const uint8_t* row_at(const ImageView& v, int32_t y) { return v.rows + static_cast<ptrdiff_t>(y) * v.stride; }
 uint8_t* row_at(const MutableImageView& v, int32_t y) { return v.rows + static_cast<ptrdiff_t>(y) * v.stride; }
 
-// Channels averaged: blue, green, red, and the fourth byte too when both sides have one.
-int32_t channels_of(const ImageView& source, const MutableImageView& target) {
-  return source.bytes_per_pixel == 4 && target.bytes_per_pixel == 4 ? 4 : 3;
-}
+// Channels averaged: blue, green and red. A fourth byte is unused (0 in every picture the box
+// scales) and written as 0, which is also its average: a quarter less work per source pixel.
+int32_t channels_of(const ImageView&, const MutableImageView&) { return 3; }
 
 // One source row filtered horizontally: per target pixel and channel, the weighted sum of the
 // source pixels it covers (at most source width * 255 * total).
 template <int kSourceBpp>
-void filter_row(const uint8_t* row, const AxisWeights& axis, int32_t channels, uint64_t* out) {
+void filter_row(const uint8_t* row, const AxisWeights& axis, int32_t first_column, int32_t end_column,
+                int32_t channels, uint64_t* out) {
   // One pass over each span's interior for all channels at once: the row is read in order,
   // which is what keeps a 100-megapixel source at memory speed.
-  for (const Span& span : axis.spans) {
+  for (int32_t x = first_column; x < end_column; ++x) {
+    const Span& span = axis.spans[static_cast<size_t>(x)];
     const uint8_t* p = row + static_cast<ptrdiff_t>(span.first) * kSourceBpp;
     uint64_t interior[4] = {0, 0, 0, 0};
     const uint8_t* q = p + kSourceBpp;
@@ -81,7 +83,6 @@ void filter_row(const uint8_t* row, const AxisWeights& axis, int32_t channels, u
       interior[0] += q[0];
       interior[1] += q[1];
       interior[2] += q[2];
-      if (kSourceBpp == 4) interior[3] += q[3];
     }
     const uint8_t* last = p + static_cast<ptrdiff_t>(span.interior + 1) * kSourceBpp;
     for (int32_t c = 0; c < channels; ++c) {
@@ -107,12 +108,12 @@ void write_pixel_row(const uint64_t* sums, uint64_t total, int32_t width, int32_
 // last filtered row is kept, since neighbouring target rows can share a source row) and added,
 // weighted, into the current target row's sums.
 template <int kSourceBpp>
-bool area_average(const ImageView& source, const MutableImageView& target, int32_t first_row, int32_t end_row,
-                  RowGate* gate) {
+bool area_average(const ImageView& source, const MutableImageView& target, const PixelRect& area, RowGate* gate) {
   const int32_t channels = channels_of(source, target);
   const AxisWeights columns = axis_weights(source.width, target.width);
   const AxisWeights rows = axis_weights(source.height, target.height);
-  const size_t row_values = static_cast<size_t>(target.width) * static_cast<size_t>(channels);
+  const int32_t width = area.right - area.left;
+  const size_t row_values = static_cast<size_t>(width) * static_cast<size_t>(channels);
   std::vector<uint64_t> filtered(row_values);
   std::vector<uint64_t> sums(row_values);
   int32_t filtered_index = -1;
@@ -121,7 +122,7 @@ bool area_average(const ImageView& source, const MutableImageView& target, int32
     if (y != filtered_index && gate && !abandoned && !gate->wait_for_rows(y + 1)) abandoned = true;
     if (abandoned) return filtered.data();
     if (y != filtered_index) {
-      filter_row<kSourceBpp>(row_at(source, y), columns, channels, filtered.data());
+      filter_row<kSourceBpp>(row_at(source, y), columns, area.left, area.right, channels, filtered.data());
       filtered_index = y;
     }
     return filtered.data();
@@ -131,14 +132,16 @@ bool area_average(const ImageView& source, const MutableImageView& target, int32
     for (size_t i = 0; i < row_values; ++i) sums[i] += weight * f[i];
   };
   const uint64_t total = columns.total * rows.total;
-  for (int32_t ty = first_row; ty < end_row; ++ty) {
+  for (int32_t ty = area.top; ty < area.bottom; ++ty) {
     const Span& span = rows.spans[static_cast<size_t>(ty)];
     std::fill(sums.begin(), sums.end(), 0);
     add(span.first, span.first_weight);
     for (int32_t k = 1; k <= span.interior; ++k) add(span.first + k, rows.full);
     if (span.last_weight) add(span.first + span.interior + 1, span.last_weight);
     if (abandoned) return false;
-    write_pixel_row(sums.data(), total, target.width, channels, row_at(target, ty), target.bytes_per_pixel);
+    write_pixel_row(sums.data(), total, width, channels,
+                    row_at(target, ty) + static_cast<ptrdiff_t>(area.left) * target.bytes_per_pixel,
+                    target.bytes_per_pixel);
   }
   return true;
 }
@@ -148,25 +151,57 @@ bool area_average(const ImageView& source, const MutableImageView& target, int32
 // decoders refuse anything above 2^28 pixels).
 constexpr uint64_t kMaxTotal = uint64_t{1} << 55;
 
+PixelRect clipped(const PixelRect& r, int32_t width, int32_t height) {
+  PixelRect c{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width), std::min(r.bottom, height)};
+  return c.empty() ? PixelRect{} : c;
+}
+
+// On one axis: the first target pixel whose span reaches past the start of source pixel
+// `source_index`, and the end of those whose span starts before source position `source_end`.
+int32_t first_target_touching(int32_t source_index, int32_t source, int32_t target) {
+  return static_cast<int32_t>(static_cast<uint64_t>(source_index) * static_cast<uint64_t>(target) /
+                              static_cast<uint64_t>(source));
+}
+int32_t end_target_touching(int32_t source_end, int32_t source, int32_t target) {
+  const uint64_t s = static_cast<uint64_t>(source);
+  return static_cast<int32_t>((static_cast<uint64_t>(source_end) * static_cast<uint64_t>(target) + s - 1) / s);
+}
+
 }  // namespace
 
-void scale_nearest(const ImageView& source, const MutableImageView& target) {
+PixelRect target_area_of(const PixelRect& changed, int32_t source_width, int32_t source_height, int32_t target_width,
+                         int32_t target_height) {
+  if (source_width <= 0 || source_height <= 0 || target_width <= 0 || target_height <= 0) return PixelRect{};
+  const PixelRect c = clipped(changed, source_width, source_height);
+  if (c.empty()) return PixelRect{};
+  // Target pixel j covers source positions [j * sw / tw, (j + 1) * sw / tw); it overlaps source
+  // pixel i when j * sw < (i + 1) * tw and (j + 1) * sw > i * tw. The nearest-pixel scaler
+  // samples inside that same span, so the one rectangle serves both.
+  return PixelRect{first_target_touching(c.left, source_width, target_width),
+                   first_target_touching(c.top, source_height, target_height),
+                   end_target_touching(c.right, source_width, target_width),
+                   end_target_touching(c.bottom, source_height, target_height)};
+}
+
+void scale_nearest_area(const ImageView& source, const MutableImageView& target, const PixelRect& whole) {
   if (!usable(source) || !usable(target)) return;
+  const PixelRect area = clipped(whole, target.width, target.height);
+  if (area.empty()) return;
   const int32_t channels = channels_of(source, target);
   // Each target pixel takes the source pixel under its centre.
   std::vector<int32_t> columns(static_cast<size_t>(target.width));
-  for (int32_t x = 0; x < target.width; ++x) {
+  for (int32_t x = area.left; x < area.right; ++x) {
     columns[static_cast<size_t>(x)] = static_cast<int32_t>(
         (static_cast<uint64_t>(2 * static_cast<int64_t>(x) + 1) * static_cast<uint64_t>(source.width)) /
         (2 * static_cast<uint64_t>(target.width)));
   }
-  for (int32_t y = 0; y < target.height; ++y) {
+  for (int32_t y = area.top; y < area.bottom; ++y) {
     const int32_t sy = static_cast<int32_t>(
         (static_cast<uint64_t>(2 * static_cast<int64_t>(y) + 1) * static_cast<uint64_t>(source.height)) /
         (2 * static_cast<uint64_t>(target.height)));
     const uint8_t* in = row_at(source, sy);
-    uint8_t* out = row_at(target, y);
-    for (int32_t x = 0; x < target.width; ++x) {
+    uint8_t* out = row_at(target, y) + static_cast<ptrdiff_t>(area.left) * target.bytes_per_pixel;
+    for (int32_t x = area.left; x < area.right; ++x) {
       const uint8_t* p = in + static_cast<ptrdiff_t>(columns[static_cast<size_t>(x)]) * source.bytes_per_pixel;
       for (int32_t c = 0; c < channels; ++c) out[c] = p[c];
       if (target.bytes_per_pixel == 4 && channels == 3) out[3] = 0;
@@ -175,38 +210,44 @@ void scale_nearest(const ImageView& source, const MutableImageView& target) {
   }
 }
 
+void scale_nearest(const ImageView& source, const MutableImageView& target) {
+  scale_nearest_area(source, target, PixelRect{0, 0, target.width, target.height});
+}
+
 void scale_area_average(const ImageView& source, const MutableImageView& target) {
   scale_area_average_rows(source, target, 0, usable(target) ? target.height : 0);
 }
 
 namespace {
-bool scale_rows(const ImageView& source, const MutableImageView& target, int32_t first_row, int32_t end_row,
-                RowGate* gate) {
+bool scale_area(const ImageView& source, const MutableImageView& target, const PixelRect& whole, RowGate* gate) {
   if (!usable(source) || !usable(target)) return false;
-  if (first_row < 0) first_row = 0;
-  if (end_row > target.height) end_row = target.height;
-  if (first_row >= end_row) return false;
+  const PixelRect area = clipped(whole, target.width, target.height);
+  if (area.empty()) return false;
   const uint64_t gx = std::gcd(static_cast<uint64_t>(source.width), static_cast<uint64_t>(target.width));
   const uint64_t gy = std::gcd(static_cast<uint64_t>(source.height), static_cast<uint64_t>(target.height));
   const uint64_t x_total = static_cast<uint64_t>(source.width) / gx;
   const uint64_t y_total = static_cast<uint64_t>(source.height) / gy;
   if (x_total > kMaxTotal / y_total) {
     if (gate && !gate->wait_for_rows(source.height)) return false;
-    scale_nearest(source, target);
+    scale_nearest_area(source, target, area);
     return true;
   }
-  return source.bytes_per_pixel == 4 ? area_average<4>(source, target, first_row, end_row, gate)
-                                     : area_average<3>(source, target, first_row, end_row, gate);
+  return source.bytes_per_pixel == 4 ? area_average<4>(source, target, area, gate)
+                                     : area_average<3>(source, target, area, gate);
 }
 }  // namespace
 
 void scale_area_average_rows(const ImageView& source, const MutableImageView& target, int32_t first_row,
                              int32_t end_row) {
-  scale_rows(source, target, first_row, end_row, nullptr);
+  scale_area(source, target, PixelRect{0, first_row, target.width, end_row}, nullptr);
+}
+
+void scale_area_average_area(const ImageView& source, const MutableImageView& target, const PixelRect& area) {
+  scale_area(source, target, area, nullptr);
 }
 
 bool scale_area_average(const ImageView& source, const MutableImageView& target, RowGate& gate) {
-  return scale_rows(source, target, 0, usable(target) ? target.height : 0, &gate);
+  return scale_area(source, target, PixelRect{0, 0, target.width, usable(target) ? target.height : 0}, &gate);
 }
 
 }  // namespace korvane

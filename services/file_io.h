@@ -11,7 +11,7 @@ namespace korvane {
 
 // The whole content of a file on disk, or missing: an empty name, a file that cannot be opened
 // for reading with reading shared (missing, a folder, held open for writing elsewhere), an
-// empty file, one of 2 GiB or more, no memory for the working buffer, or a read error. A short
+// empty file, one of 2 GiB or more, no memory for its bytes, or a read error. A short
 // read gives the bytes that arrived.
 Bytes read_file(const char* name);
 

@@ -69,12 +69,15 @@ Bytes read_file(const char* name) {
   // Lengths that do not fit a positive 32-bit count (empty, 2 GiB or more) read as missing.
   if (end.QuadPart <= 0 || end.QuadPart > INT32_MAX) return Bytes();
   const DWORD length = static_cast<DWORD>(end.QuadPart);
-  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[length]);
-  if (!buffer) return Bytes();
+  // Straight into the value returned: a picture file can be hundreds of megabytes, and a working
+  // buffer beside it would double the read's peak.
+  Bytes content = Bytes::try_allocate(static_cast<int32_t>(length));
+  if (content.missing()) return Bytes();
   DWORD got = 0;
-  if (!ReadFile(file.get(), buffer.get(), length, &got, nullptr) || got == 0 || got > length) return Bytes();
+  if (!ReadFile(file.get(), content.data(), length, &got, nullptr) || got == 0 || got > length) return Bytes();
   file.reset();
-  return Bytes::copy_of(buffer.get(), got);
+  content.shorten(static_cast<int32_t>(got));
+  return content;
 }
 
 int write_file(const char* name, std::initializer_list<ByteSpan> contents) {

@@ -18,6 +18,8 @@ void* allocate(uint32_t size) {
   return block;
 }
 
+void* allocate_or_null(uint32_t size) { return std::malloc(size ? size : 1); }
+
 void release(void* block) { std::free(block); }
 
 void set_allocation_failure_handler(AllocationFailureHandler handler) { g_failure_handler = handler; }

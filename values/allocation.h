@@ -9,6 +9,9 @@ namespace korvane {
 using AllocationFailureHandler = void (*)(uint32_t size);
 
 void* allocate(uint32_t size);
+// The same without the failure handler: null when the memory cannot be had. For blocks whose
+// size comes from outside (a file's length), where running out is an answer, not a fault.
+void* allocate_or_null(uint32_t size);
 void release(void* block);  // null is ignored
 
 // The handler must not return; if it does (or none is installed) the process aborts.

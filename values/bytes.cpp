@@ -27,6 +27,25 @@ Bytes Bytes::allocate(int32_t n) {
   return b;
 }
 
+Bytes Bytes::try_allocate(int32_t n) {
+  Bytes b;
+  if (n <= 0) return b;
+  b.data_ = static_cast<uint8_t*>(allocate_or_null(static_cast<uint32_t>(n)));
+  if (b.data_) b.size_ = n;
+  return b;
+}
+
+void Bytes::shorten(int32_t n) {
+  if (n >= size_) return;
+  if (n <= 0) {
+    release(data_);
+    data_ = nullptr;
+    size_ = 0;
+    return;
+  }
+  size_ = n;
+}
+
 Bytes Bytes::copy_of(ByteSpan span) {
   // A byte value's length is a signed 32-bit count.
   if (span.size == 0 || span.size > 0x7FFFFFFF) return Bytes();

@@ -28,6 +28,8 @@ class Bytes {
 
   // An uninitialised value of n bytes (missing when n is 0).
   static Bytes allocate(int32_t n);
+  // The same, but missing (rather than the allocation failure handler) when the memory cannot be had.
+  static Bytes try_allocate(int32_t n);
   static Bytes copy_of(ByteSpan span);
   static Bytes copy_of(const void* data, size_t size) {
     return copy_of(ByteSpan{static_cast<const uint8_t*>(data), size});
@@ -38,6 +40,10 @@ class Bytes {
   const uint8_t* data() const { return data_; }
   int32_t size() const { return size_; }
   ByteSpan span() const { return ByteSpan{data_, static_cast<size_t>(size_)}; }
+
+  // Keeps only the first n bytes (n no more than size()); the block stays as it is, so no bytes
+  // move. 0 makes the value missing.
+  void shorten(int32_t n);
 
  private:
   uint8_t* data_ = nullptr;

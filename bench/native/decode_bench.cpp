@@ -4,10 +4,10 @@
 //   gif_vs_giflib: our frame throughput / giflib's (DGifSlurp and mapping to the same output)
 //   jpeg_vs_libjpeg: libjpeg's jpeg_read_scanlines time / our whole decode to true colour
 //   bmp_vs_memcpy: memcpy of the pixel bytes / our decode
-// Each figure is the best of a few runs. Above 1 we are faster.
+// Each figure is the median of alternating pairs (ours, theirs), printed with the pairs' spread.
+// Above 1 we are faster.
 #include <gif_lib.h>
 
-#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +18,7 @@
 
 #include <jpeglib.h>
 
+#include "bench/common/paired.h"
 #include "tests/native/jpeg_writer.h"
 
 #include "picture/decoders.h"
@@ -25,20 +26,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 volatile uint8_t sink;
 using Bytes = std::vector<uint8_t>;
-
-double best_seconds(int runs, const std::function<void()>& work) {
-  double best = 1e9;
-  for (int i = 0; i < runs; ++i) {
-    const auto t0 = Clock::now();
-    work();
-    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-    if (s < best) best = s;
-  }
-  return best;
-}
+using korvane::bench::kPairs;
+using korvane::bench::timed_pairs;
 
 // Photo-like content: smooth gradients, a few shapes, mild noise, shifting from frame to frame.
 uint8_t photo_sample(uint32_t x, uint32_t y, uint32_t frame, uint32_t channel, uint32_t& noise) {
@@ -194,34 +185,34 @@ int main() {
     const Bytes gif = make_gif(1000, 1000, frames);
     korvane::GifFrame ours, theirs;
     uint64_t a = 0, b = 0;
-    const double t_ours = best_seconds(3, [&] { a = our_gif_decode(gif, frames, ours); });
-    const double t_giflib = best_seconds(3, [&] { b = giflib_decode(gif, theirs); });
+    timed_pairs("gif_vs_giflib", kPairs, [&] { a = our_gif_decode(gif, frames, ours); },
+                [&] { b = giflib_decode(gif, theirs); }, true);
     if (a != b) std::fprintf(stderr, "decode_bench: GIF decodes differ\n");
-    std::printf("gif_vs_giflib: %.2f\n", t_giflib / t_ours);
-    std::fflush(stdout);
   }
   {
     const Bytes jpeg = make_jpeg(6000, 4000);
-    const double t_libjpeg = best_seconds(3, [&] { libjpeg_decode(jpeg); });
-    const double t_ours = best_seconds(3, [&] {
-      if (!korvane::decode_jpeg(korvane::ByteSpan{jpeg.data(), jpeg.size()})) std::abort();
-    });
-    std::printf("jpeg_vs_libjpeg: %.2f\n", t_libjpeg / t_ours);
-    std::fflush(stdout);
+    timed_pairs(
+        "jpeg_vs_libjpeg", kPairs,
+        [&] {
+          if (!korvane::decode_jpeg(korvane::ByteSpan{jpeg.data(), jpeg.size()})) std::abort();
+        },
+        [&] { libjpeg_decode(jpeg); }, true);
   }
   {
     const Bytes bmp = make_bmp(10000, 10000);
     const size_t pixel_bytes = size_t(10000) * 10000 * 3;
     // Into a new block each time, as the decoder's result is: both pay for fresh pages.
-    const double t_memcpy = best_seconds(3, [&] {
-      std::unique_ptr<uint8_t[]> copy(new uint8_t[pixel_bytes]);
-      std::memcpy(copy.get(), bmp.data() + 54, pixel_bytes);
-      sink = sink + copy[pixel_bytes / 3];  // keeps the copy from being optimised away
-    });
-    const double t_ours = best_seconds(3, [&] {
-      if (!korvane::decode_bmp(korvane::ByteSpan{bmp.data(), bmp.size()})) std::abort();
-    });
-    std::printf("bmp_vs_memcpy: %.2f\n", t_memcpy / t_ours);
+    timed_pairs(
+        "bmp_vs_memcpy", kPairs,
+        [&] {
+          if (!korvane::decode_bmp(korvane::ByteSpan{bmp.data(), bmp.size()})) std::abort();
+        },
+        [&] {
+          std::unique_ptr<uint8_t[]> copy(new uint8_t[pixel_bytes]);
+          std::memcpy(copy.get(), bmp.data() + 54, pixel_bytes);
+          sink = sink + copy[pixel_bytes / 3];  // keeps the copy from being optimised away
+        },
+        true);
   }
   return 0;
 }

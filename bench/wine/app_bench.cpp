@@ -4,8 +4,15 @@
 //                       with --minimal-window)
 //   import_vs_decode    a dropped 24-megapixel JPEG from the got-file handler's start to the
 //                       picture box showing it, over the bare decode of the same bytes
+//   import_peak_vs_minimum       the peak working set of a program that imports a
+//                       100-megapixel 24-bit BMP (this program, restarted with --import-peak),
+//                       over what the import cannot do without: the file's bytes, which the
+//                       picture box keeps, the decoded pixels and the idle program's working set
+//   import_peak_vs_minimum_jpeg  the same for a 24-megapixel JPEG
+// Ratios against a peer are medians of alternating pairs, printed with their spread.
 #include <windows.h>
 #include <ole2.h>
+#include <psapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/paired.h"
 #include "app/handlers.h"
 #include "app/main_window_win32.h"
 #include "app/window_definition.h"
@@ -82,21 +90,29 @@ double time_to_window(const std::string& command, const char* class_name, const 
   return shown;
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using korvane::bench::figure_of;
+using korvane::bench::kPairs;
+using korvane::bench::print_figure;
+
+double median(const std::vector<double>& v) { return figure_of(v).median; }
 
 void startup_vs_minimal() {
   const std::string folder = own_path().substr(0, own_path().rfind('\\') + 1);
   const std::string korvane = "\"" + folder + "..\\korvane.exe\"";
   const std::string minimal = "\"" + own_path() + "\" --minimal-window";
   std::vector<double> k, m;
-  for (int i = 0; i < 5; ++i) {  // alternated, so that both see the same machine
-    k.push_back(time_to_window(korvane, "WTWindow", "Korvane"));
-    m.push_back(time_to_window(minimal, "KorvaneBenchMinimal", "Minimal"));
-  }
-  std::printf("startup_vs_minimal: %.2f\n", median(k) / median(m));
+  const std::vector<double> ratios = korvane::bench::paired_ratios(
+      kPairs,
+      [&] {
+        k.push_back(time_to_window(korvane, "WTWindow", "Korvane"));
+        return k.back();
+      },
+      [&] {
+        m.push_back(time_to_window(minimal, "KorvaneBenchMinimal", "Minimal"));
+        return m.back();
+      },
+      false);
+  print_figure("startup_vs_minimal", figure_of(ratios));
   std::printf("startup_korvane_ms: %.0f\n", median(k));
   std::printf("startup_minimal_ms: %.0f\n", median(m));
 }
@@ -141,16 +157,30 @@ void import_vs_decode() {
   pump();
   HWND box = window->window_handle(kPictureBoxId);
   std::vector<double> imports, decodes, reads, sets, shows, scales;
+  const std::vector<double> ratios = korvane::bench::paired_ratios(
+      kPairs,
+      [&] {
+        const double t0 = now_ms();
+        run_handler(kGotFileHandler, *window, path.c_str());
+        UpdateWindow(box);  // the paint that shows it
+        imports.push_back(now_ms() - t0);
+        window->write_bytes_property(kPictureBoxId, kPictureProperty, ByteSpan{});
+        UpdateWindow(box);
+        pump();
+        return imports.back();
+      },
+      [&] {
+        const double t0 = now_ms();
+        std::optional<DecodedPicture> decoded = decode_picture(ByteSpan{jpeg.data(), jpeg.size()});
+        decodes.push_back(now_ms() - t0);
+        return decoded ? decodes.back() : -1.0;
+      },
+      false);
+  print_figure("import_vs_decode", figure_of(ratios));
+
+  // Where the import's time goes, step by step, once the figure above is taken.
   for (int i = 0; i < 3; ++i) {
     double t0 = now_ms();
-    run_handler(kGotFileHandler, *window, path.c_str());
-    UpdateWindow(box);  // the paint that shows it
-    imports.push_back(now_ms() - t0);
-    window->write_bytes_property(kPictureBoxId, kPictureProperty, ByteSpan{});
-    UpdateWindow(box);
-    pump();
-
-    t0 = now_ms();
     Bytes bytes = read_file(path.c_str());
     reads.push_back(now_ms() - t0);
     t0 = now_ms();
@@ -162,9 +192,7 @@ void import_vs_decode() {
     UpdateWindow(box);
     pump();
 
-    t0 = now_ms();
     std::optional<DecodedPicture> decoded = decode_picture(ByteSpan{jpeg.data(), jpeg.size()});
-    decodes.push_back(now_ms() - t0);
     if (decoded) {
       std::vector<uint8_t> out(150 * 150 * 4);
       const ptrdiff_t stride = static_cast<ptrdiff_t>(decoded->width) * 3;
@@ -176,7 +204,6 @@ void import_vs_decode() {
       scales.push_back(now_ms() - t0);
     }
   }
-  std::printf("import_vs_decode: %.2f\n", median(imports) / median(decodes));
   std::printf("import_24mp_ms: %.0f\n", median(imports));
   std::printf("decode_24mp_ms: %.0f\n", median(decodes));
   std::printf("import_read_file_ms: %.0f\n", median(reads));
@@ -188,11 +215,135 @@ void import_vs_decode() {
   OleUninitialize();
 }
 
+// --- peak working set of an import ----------------------------------------------------------
+
+struct WorkingSet {
+  double idle = 0;  // bytes, before the import
+  double peak = 0;  // bytes, the process's peak once the imported picture is shown
+};
+
+// In a program of its own, so that the peak belongs to this import alone: builds the main window,
+// notes the idle working set, imports the file as a drop does and shows it.
+int run_import_peak(const char* picture_path, const char* result_path) {
+  using namespace korvane;
+  OleInitialize(nullptr);
+  std::optional<WindowDefinition> definition = read_window_definition(stored_window_definition());
+  std::unique_ptr<MainWindow> window = definition ? MainWindow::build(*definition) : nullptr;
+  if (!window) return 1;
+  pump();
+  PROCESS_MEMORY_COUNTERS before{}, after{};
+  GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
+  run_handler(kGotFileHandler, *window, picture_path);
+  UpdateWindow(window->window_handle(kPictureBoxId));
+  pump();
+  GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
+  FILE* out = std::fopen(result_path, "w");
+  if (!out) return 1;
+  std::fprintf(out, "%.0f %.0f\n", static_cast<double>(before.WorkingSetSize),
+               static_cast<double>(after.PeakWorkingSetSize));
+  std::fclose(out);
+  window.reset();
+  OleUninitialize();
+  return 0;
+}
+
+WorkingSet import_working_set(const std::string& picture_path) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string result = std::string(temp) + "korvane-bench-peak.txt";
+  DeleteFileA(result.c_str());
+  std::string line = "\"" + own_path() + "\" --import-peak \"" + picture_path + "\" \"" + result + "\"";
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return {};
+  if (WaitForSingleObject(pi.hProcess, 120000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  WorkingSet w;
+  if (FILE* in = std::fopen(result.c_str(), "r")) {
+    if (std::fscanf(in, "%lf %lf", &w.idle, &w.peak) != 2) w = WorkingSet{};
+    std::fclose(in);
+  }
+  DeleteFileA(result.c_str());
+  return w;
+}
+
+void import_peak(const char* name, const std::string& path, double file_bytes, double pixel_bytes) {
+  std::vector<double> ratios, peaks;
+  for (int i = 0; i < kPairs; ++i) {
+    const WorkingSet w = import_working_set(path);
+    if (w.peak <= 0) continue;
+    ratios.push_back(w.peak / (file_bytes + pixel_bytes + w.idle));
+    peaks.push_back(w.peak);
+  }
+  print_figure(name, figure_of(ratios), "runs");
+  std::printf("%s_mb: %.0f\n", name, median(peaks) / 1e6);
+}
+
+// Written in slices, so that this program never holds the 300 MB itself.
+bool write_large_bmp(const std::string& path, uint32_t width, uint32_t height) {
+  const uint32_t row = (width * 3 + 3) & ~3u;
+  const uint64_t size = 54 + uint64_t{row} * height;
+  uint8_t h[54] = {'B', 'M'};
+  auto put32 = [](uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i)); };
+  put32(h + 2, static_cast<uint32_t>(size));
+  put32(h + 10, 54);
+  put32(h + 14, 40);
+  put32(h + 18, width);
+  put32(h + 22, height);
+  h[26] = 1;
+  h[28] = 24;
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  bool ok = WriteFile(f, h, sizeof h, &written, nullptr) && written == sizeof h;
+  std::vector<uint8_t> rows(size_t{row} * 100);
+  for (uint32_t y = 0; ok && y < height; y += 100) {
+    const uint32_t n = std::min<uint32_t>(100, height - y);
+    for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<uint8_t>((i + y) * 2654435761u >> 24);
+    ok = WriteFile(f, rows.data(), row * n, &written, nullptr) && written == row * n;
+  }
+  CloseHandle(f);
+  return ok;
+}
+
+void import_peak_vs_minimum() {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  {
+    const std::string path = std::string(temp) + "korvane-bench-100mp.bmp";
+    const uint32_t side = 10000;
+    if (write_large_bmp(path, side, side)) {
+      const double pixels = 3.0 * side * side;
+      import_peak("import_peak_vs_minimum", path, 54 + pixels, pixels);
+    } else {
+      std::printf("import_peak_vs_minimum: failed\n");
+    }
+    DeleteFileA(path.c_str());
+  }
+  {
+    const std::string path = std::string(temp) + "korvane-bench-peak.jpg";
+    const std::vector<uint8_t> jpeg = photo_like_jpeg(6000, 4000);
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(f, jpeg.data(), static_cast<DWORD>(jpeg.size()), &written, nullptr);
+    CloseHandle(f);
+    import_peak("import_peak_vs_minimum_jpeg", path, static_cast<double>(jpeg.size()), 3.0 * 6000 * 4000);
+    DeleteFileA(path.c_str());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--minimal-window") == 0) return run_minimal_window();
-  startup_vs_minimal();
-  import_vs_decode();
+  if (argc > 3 && std::strcmp(argv[1], "--import-peak") == 0) return run_import_peak(argv[2], argv[3]);
+  const bool only_peak = argc > 1 && std::strcmp(argv[1], "--only-peak") == 0;
+  if (!only_peak) {
+    startup_vs_minimal();
+    import_vs_decode();
+  }
+  import_peak_vs_minimum();
   return 0;
 }

@@ -1,8 +1,12 @@
 // Picture box speed under Wine:
-//   repaint_large_vs_small  repaint time (InvalidateRect + UpdateWindow) with a 100-megapixel
-//                           picture shown, divided by the time with a 150 x 150 one
-//   gif_player_cpu          CPU time of the player thread per second of playing a 100-frame
-//                           1000 x 1000 GIF at 10 frames a second, as a fraction of one core
+//   repaint_large_vs_small  repaint time (InvalidateRect + UpdateWindow) of a box showing a
+//                           100-megapixel picture, over that of a box showing a 150 x 150 one;
+//                           rounds on the two boxes alternate
+//   gif_player_cpu          CPU time of the process (the player and any thread it starts) per
+//                           second of playing a 100-frame 1000 x 1000 GIF at 10 frames a second,
+//                           as a fraction of one core; the median of several spans of playing
+//   gif_player_cpu_large    the same for an 8000 x 4000 screen with 64 x 64 frames at random
+//                           places, 50 frames a second (delay 2)
 #include <windows.h>
 
 #include <algorithm>
@@ -12,6 +16,7 @@
 #include <vector>
 
 #include "picture/picture_box_win32.h"
+#include "bench/common/paired.h"
 #include "tests/native/gif_writer.h"
 
 namespace {
@@ -31,7 +36,7 @@ HWND make_parent() {
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   wc.lpszClassName = "KorvaneBenchParent";
   RegisterClassExA(&wc);
-  return CreateWindowExA(0, wc.lpszClassName, "bench", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 100, 100, 200, 200,
+  return CreateWindowExA(0, wc.lpszClassName, "bench", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 100, 100, 320, 160,
                          nullptr, nullptr, wc.hInstance, nullptr);
 }
 
@@ -45,13 +50,13 @@ void pump(DWORD ms) {
   } while (GetTickCount64() < end);
 }
 
-std::unique_ptr<PictureBox> make_box(HWND parent) {
+std::unique_ptr<PictureBox> make_box(HWND parent, int left) {
   std::vector<uint8_t> record;
   for (uint32_t v : {2u, 0u, 0x00FFFFFFu, 1u, 1u, 0u, 0u, 0u}) {
     for (int i = 0; i < 4; ++i) record.push_back(static_cast<uint8_t>(v >> (8 * i)));
   }
   korvane::ControlPlace place;
-  place.left = 2;
+  place.left = left;
   place.top = 1;
   place.width = 150;
   place.height = 150;
@@ -89,50 +94,88 @@ std::vector<uint8_t> bmp_of(int32_t width, int32_t height) {
   return out;
 }
 
-// Seconds per repaint, the best of a few rounds (the machine is shared).
+// Seconds per repaint over one round of `repeats` repaints.
 double repaint_seconds(HWND box, int repeats) {
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
-  double best = 1e30;
-  for (int round = 0; round < 5; ++round) {
-    // Each paint hands an image to the X server; let it catch up before a round, so that no
-    // round pays for the one before it.
-    GdiFlush();
-    Sleep(300);
-    LARGE_INTEGER t0, t1;
-    QueryPerformanceCounter(&t0);
-    for (int i = 0; i < repeats; ++i) {
-      InvalidateRect(box, nullptr, FALSE);
-      UpdateWindow(box);
-    }
-    GdiFlush();
-    QueryPerformanceCounter(&t1);
-    best = std::min(best, static_cast<double>(t1.QuadPart - t0.QuadPart) / frequency.QuadPart / repeats);
+  // Each paint hands an image to the X server; let it catch up before a round, so that no round
+  // pays for the one before it.
+  GdiFlush();
+  Sleep(100);
+  LARGE_INTEGER t0, t1;
+  QueryPerformanceCounter(&t0);
+  for (int i = 0; i < repeats; ++i) {
+    InvalidateRect(box, nullptr, FALSE);
+    UpdateWindow(box);
   }
-  return best;
+  GdiFlush();
+  QueryPerformanceCounter(&t1);
+  return static_cast<double>(t1.QuadPart - t0.QuadPart) / frequency.QuadPart / repeats;
 }
 
-double repaint_large_vs_small(PictureBox& box) {
+void repaint_large_vs_small(PictureBox& small_box, PictureBox& large_box) {
   constexpr int kRepeats = 400;
   {
     const std::vector<uint8_t> small = bmp_of(150, 150);
-    box.set_picture(ByteSpan{small.data(), small.size()});
+    small_box.set_picture(ByteSpan{small.data(), small.size()});
   }
-  pump(50);
-  const double small_time = repaint_seconds(box.hwnd(), kRepeats);
   {
     const std::vector<uint8_t> large = bmp_of(12500, 8000);  // 100 megapixels
-    box.set_picture(ByteSpan{large.data(), large.size()});
+    large_box.set_picture(ByteSpan{large.data(), large.size()});
   }
-  pump(50);  // the first paint scales; the repaints measured below reuse its result
-  const double large_time = repaint_seconds(box.hwnd(), kRepeats);
-  box.set_picture(ByteSpan{});
+  pump(50);  // the first paints scale; the repaints measured below reuse their result
+  std::vector<double> small_times, large_times;
+  const std::vector<double> ratios = korvane::bench::paired_ratios(
+      korvane::bench::kPairs,
+      [&] {
+        large_times.push_back(repaint_seconds(large_box.hwnd(), kRepeats));
+        return large_times.back();
+      },
+      [&] {
+        small_times.push_back(repaint_seconds(small_box.hwnd(), kRepeats));
+        return small_times.back();
+      },
+      false);
+  korvane::bench::print_figure("repaint_large_vs_small", korvane::bench::figure_of(ratios));
+  std::printf("repaint_small_us: %.0f\nrepaint_large_us: %.0f\n", korvane::bench::figure_of(small_times).median * 1e6,
+              korvane::bench::figure_of(large_times).median * 1e6);
+  large_box.set_picture(ByteSpan{});
+  small_box.set_picture(ByteSpan{});
   pump(20);
-  std::printf("repaint_small_us: %.0f\nrepaint_large_us: %.0f\n", small_time * 1e6, large_time * 1e6);
-  return large_time / small_time;
 }
 
-double gif_player_cpu(PictureBox& box) {
+double process_cpu_seconds() {
+  FILETIME created, exited, kernel, user;
+  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+  auto ticks = [](FILETIME t) { return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+  return static_cast<double>(ticks(kernel) + ticks(user)) * 1e-7;
+}
+
+// Plays `gif` in the box and gives the CPU fraction of several spans of `span_ms` each. The user
+// interface thread only waits for messages meanwhile, so the process's time is the player's.
+void player_cpu(const char* name, PictureBox& box, const std::vector<uint8_t>& gif, DWORD settle_ms, DWORD span_ms) {
+  box.set_picture(ByteSpan{gif.data(), gif.size()});
+  pump(100);  // the first paint starts the player
+  if (!box.player_thread()) {
+    std::printf("%s: failed\n", name);
+    return;
+  }
+  pump(settle_ms);  // past the first frames and the first whole scale
+  std::vector<double> fractions;
+  for (int i = 0; i < korvane::bench::kPairs; ++i) {
+    const double cpu0 = process_cpu_seconds();
+    const ULONGLONG t0 = GetTickCount64();
+    pump(span_ms);
+    const double cpu1 = process_cpu_seconds();
+    const double wall = static_cast<double>(GetTickCount64() - t0) / 1000.0;
+    fractions.push_back((cpu1 - cpu0) / wall);
+  }
+  box.set_picture(ByteSpan{});
+  pump(20);
+  korvane::bench::print_figure(name, korvane::bench::figure_of(fractions), "runs", 3);
+}
+
+void gif_player_cpu(PictureBox& box) {
   constexpr int kSide = 1000, kFrames = 100;
   std::vector<uint32_t> table(256);
   for (uint32_t i = 0; i < 256; ++i) table[i] = (i * 0x010203u) & 0xFFFFFF;
@@ -147,45 +190,54 @@ double gif_player_cpu(PictureBox& box) {
       for (int x = 0; x < kSide; ++x)
         frame.indices[static_cast<size_t>(y) * kSide + x] = static_cast<uint8_t>((x + y + f * 7) / 8);
   }
-  {
-    const std::vector<uint8_t> gif = korvane::test::make_gif(kSide, kSide, table, frames);
-    box.set_picture(ByteSpan{gif.data(), gif.size()});
-  }
+  const std::vector<uint8_t> gif = korvane::test::make_gif(kSide, kSide, table, frames);
   frames.clear();
-  pump(100);  // the first paint starts the player
-  HANDLE player = box.player_thread();
-  if (!player) return -1;
-  auto cpu_seconds = [player] {
-    FILETIME created, exited, kernel, user;
-    GetThreadTimes(player, &created, &exited, &kernel, &user);
-    auto ticks = [](FILETIME t) { return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
-    return static_cast<double>(ticks(kernel) + ticks(user)) * 1e-7;
+  player_cpu("gif_player_cpu", box, gif, 500, 1500);
+}
+
+void gif_player_cpu_large(PictureBox& box) {
+  constexpr int kWidth = 8000, kHeight = 4000, kSide = 64, kFrames = 100;
+  std::vector<uint32_t> table(256);
+  for (uint32_t i = 0; i < 256; ++i) table[i] = (i * 0x030201u) & 0xFFFFFF;
+  std::vector<korvane::test::GifTestImage> frames(kFrames);
+  uint32_t seed = 77;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % n);
   };
-  pump(500);  // past the first frames
-  const double cpu0 = cpu_seconds();
-  const ULONGLONG t0 = GetTickCount64();
-  pump(10000);
-  const double cpu1 = cpu_seconds();
-  const double wall = static_cast<double>(GetTickCount64() - t0) / 1000.0;
-  box.set_picture(ByteSpan{});
-  pump(20);
-  return (cpu1 - cpu0) / wall;
+  for (int f = 0; f < kFrames; ++f) {
+    korvane::test::GifTestImage& frame = frames[static_cast<size_t>(f)];
+    frame.width = kSide;
+    frame.height = kSide;
+    frame.left = next(kWidth - kSide);
+    frame.top = next(kHeight - kSide);
+    frame.delay = 2;
+    frame.disposal_code = (f % 2) ? 8 : 4;  // every other frame puts back what it covered
+    frame.indices.resize(static_cast<size_t>(kSide) * kSide);
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x)
+        frame.indices[static_cast<size_t>(y) * kSide + x] = static_cast<uint8_t>(x * 4 + y + f);
+  }
+  const std::vector<uint8_t> gif = korvane::test::make_gif(kWidth, kHeight, table, frames);
+  frames.clear();
+  player_cpu("gif_player_cpu_large", box, gif, 1500, 1500);
 }
 
 }  // namespace
 
 int main() {
   HWND parent = make_parent();
-  std::unique_ptr<PictureBox> box = make_box(parent);
-  if (!parent || !box) {
+  std::unique_ptr<PictureBox> box = make_box(parent, 2);
+  std::unique_ptr<PictureBox> other = make_box(parent, 160);
+  if (!parent || !box || !other) {
     std::fprintf(stderr, "picture_box_bench: no window\n");
     return 1;
   }
   pump(100);
-  std::printf("repaint_large_vs_small: %.3f\n", repaint_large_vs_small(*box));
-  std::fflush(stdout);
-  std::printf("gif_player_cpu: %.3f\n", gif_player_cpu(*box));
-  std::fflush(stdout);
+  repaint_large_vs_small(*box, *other);
+  other.reset();
+  gif_player_cpu(*box);
+  gif_player_cpu_large(*box);
   box.reset();
   DestroyWindow(parent);
   return 0;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
+#include "picture/scaler.h"
 #include "tests/native/gif_writer.h"
 
 namespace korvane {
@@ -103,6 +105,77 @@ TEST(GifAnimation, SingleImageIsToldFromAnAnimationByTheFirstFrame) {
     ASSERT_TRUE(next_gif_frame(s, f));
     EXPECT_EQ(gif_is_single_image(s), c.single) << c.images;
   }
+}
+
+// The player scales again only the target pixels that the step's changed areas influence; after
+// every step that must give the very bytes of scaling the whole canvas again. Random frames
+// (some partly off the screen), placements, disposals and transparency, shrinking, enlarging and
+// mixed target sizes, both scalers, and more steps than frames so that the stream starts over.
+TEST(GifAnimation, ScalingOnlyTheChangedAreasMatchesScalingTheWholeCanvas) {
+  const struct {
+    int screen_width, screen_height, target_width, target_height;
+  } sizes[] = {{97, 61, 15, 15}, {40, 30, 150, 150}, {64, 9, 20, 30}, {5, 300, 7, 7}};
+  using Scale = void (*)(const ImageView&, const MutableImageView&, const PixelRect&);
+  const Scale scalers[] = {scale_area_average_area, scale_nearest_area};
+  uint32_t seed = 20240613;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  for (const auto& size : sizes) {
+    std::vector<GifTestImage> frames(23);
+    for (GifTestImage& f : frames) {
+      f.width = 1 + static_cast<int>(next(static_cast<uint32_t>(size.screen_width) / 2 + 3));
+      f.height = 1 + static_cast<int>(next(static_cast<uint32_t>(size.screen_height) / 2 + 3));
+      f.left = static_cast<int>(next(static_cast<uint32_t>(size.screen_width) + 4));
+      f.top = static_cast<int>(next(static_cast<uint32_t>(size.screen_height) + 4));
+      f.disposal_code = next(4) * 4;
+      f.transparent = next(3) == 0;
+      f.transparent_index = static_cast<uint8_t>(next(4));
+      f.indices.resize(static_cast<size_t>(f.width) * static_cast<size_t>(f.height));
+      for (uint8_t& i : f.indices) i = static_cast<uint8_t>(next(4));
+    }
+    const std::vector<uint8_t> gif =
+        test::make_gif(size.screen_width, size.screen_height, {kRed, kBlue, kGreen, kYellow}, frames);
+    for (Scale scale : scalers) {
+      GifAnimation a = animation_of(gif);
+      ASSERT_TRUE(a.make_canvas());
+      const size_t bytes = static_cast<size_t>(size.target_width) * static_cast<size_t>(size.target_height) * 4;
+      std::vector<uint8_t> kept(bytes), whole(bytes);
+      const MutableImageView kept_view{kept.data(), size.target_width, size.target_height, size.target_width * 4, 4};
+      const MutableImageView whole_view{whole.data(), size.target_width, size.target_height, size.target_width * 4, 4};
+      const PixelRect all{0, 0, size.target_width, size.target_height};
+      scale(a.canvas()->view(), kept_view, all);
+      for (int step = 0; step < 60; ++step) {
+        ASSERT_TRUE(a.step());
+        const ImageView canvas = a.canvas()->view();
+        for (const PixelRect& changed : {a.last_change().restored, a.last_change().drawn}) {
+          scale(canvas, kept_view,
+                target_area_of(changed, canvas.width, canvas.height, size.target_width, size.target_height));
+        }
+        scale(canvas, whole_view, all);
+        ASSERT_EQ(0, std::memcmp(kept.data(), whole.data(), bytes))
+            << size.screen_width << "x" << size.screen_height << " to " << size.target_width << "x"
+            << size.target_height << ", step " << step;
+      }
+    }
+  }
+}
+
+TEST(GifAnimation, LastChangeNamesTheRestoredAndTheDrawnAreasClippedToTheScreen) {
+  std::vector<GifTestImage> frames = {gif_solid(6, 5, 4, 4, 1), gif_solid(0, 0, 2, 2, 2)};
+  frames[0].disposal_code = 8;
+  GifAnimation a = animation_of(test::make_gif(8, 8, {kRed, kBlue, kGreen}, frames));
+  ASSERT_TRUE(a.make_canvas());
+  ASSERT_TRUE(a.step());
+  EXPECT_TRUE(a.last_change().restored.empty());
+  const PixelRect first = a.last_change().drawn;
+  EXPECT_EQ((std::vector<int32_t>{first.left, first.top, first.right, first.bottom}), (std::vector<int32_t>{6, 5, 8, 8}));
+  ASSERT_TRUE(a.step());
+  const PixelRect restored = a.last_change().restored, drawn = a.last_change().drawn;
+  EXPECT_EQ((std::vector<int32_t>{restored.left, restored.top, restored.right, restored.bottom}),
+            (std::vector<int32_t>{6, 5, 8, 8}));
+  EXPECT_EQ((std::vector<int32_t>{drawn.left, drawn.top, drawn.right, drawn.bottom}), (std::vector<int32_t>{0, 0, 2, 2}));
 }
 
 }  // namespace

@@ -106,6 +106,26 @@ TEST(Values, MissingValuesReadAsEmptyAndReleaseIgnoresNull) {
   release(nullptr);
 }
 
+// A whole-file read fills one block and shortens it when fewer bytes arrive: the bytes stay where
+// they are, and nothing left is a missing value, never an empty block.
+TEST(Values, ShortenedBytesKeepTheirBlockAndNothingLeftIsMissing) {
+  Bytes b = Bytes::try_allocate(8);
+  ASSERT_EQ(b.size(), 8);
+  std::memcpy(b.data(), "abcdefgh", 8);
+  const uint8_t* block = b.data();
+  b.shorten(9);
+  EXPECT_EQ(b.size(), 8);
+  b.shorten(3);
+  EXPECT_EQ(b.size(), 3);
+  EXPECT_EQ(b.data(), block);
+  EXPECT_EQ(std::memcmp(b.data(), "abc", 3), 0);
+  b.shorten(0);
+  EXPECT_TRUE(b.missing());
+  EXPECT_EQ(b.size(), 0);
+  EXPECT_TRUE(Bytes::try_allocate(0).missing());
+  EXPECT_TRUE(Bytes::try_allocate(-1).missing());
+}
+
 TEST(AllocationService, FailureMessageNamesTheSize) {
   char message[64];
   allocation_failure_message(4096, message, sizeof message);
