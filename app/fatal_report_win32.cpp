@@ -2,24 +2,24 @@
 
 #include <windows.h>
 
-#include "values/allocation.h"
-#include "values/text.h"
 #include "win/wide_text.h"
 
 namespace korvane {
 namespace {
 ExitSteps g_exit_steps = nullptr;
-
-void on_allocation_failure(uint32_t size) {
-  char message[96];
-  allocation_failure_message(size, message, sizeof message);
-  fatal_error_report(message);
-}
+DWORD g_exit_steps_thread = 0;
 }  // namespace
 
-void set_exit_steps(ExitSteps steps) { g_exit_steps = steps; }
+void set_exit_steps(ExitSteps steps) {
+  g_exit_steps = steps;
+  g_exit_steps_thread = GetCurrentThreadId();
+}
 
 void run_exit_steps() {
+  // The steps release what belongs to the user-interface thread (the window, OLE). A report from
+  // the GIF player's thread leaves them to the process's end: destroying the window there would
+  // wait for the player thread, which is the one reporting.
+  if (GetCurrentThreadId() != g_exit_steps_thread) return;
   ExitSteps steps = g_exit_steps;
   g_exit_steps = nullptr;  // once, even if a step itself ends in a fatal report
   if (steps) steps();
@@ -52,7 +52,5 @@ void fatal_error_report(const char* message) {
   run_exit_steps();
   ExitProcess(static_cast<UINT>(-1));
 }
-
-void install_allocation_failure_report() { set_allocation_failure_handler(on_allocation_failure); }
 
 }  // namespace korvane

@@ -3,14 +3,12 @@
 
 namespace korvane {
 
-// Runs after the message loop and after a fatal report: releases what start-up acquired.
+// Runs after the message loop and after a fatal report: releases what start-up acquired. Only the
+// thread that set them runs them.
 using ExitSteps = void (*)();
 void set_exit_steps(ExitSteps steps);
 void run_exit_steps();
 
 [[noreturn]] void fatal_error_report(const char* message);
-
-// Routes the allocation service's exhaustion to the fatal report.
-void install_allocation_failure_report();
 
 }  // namespace korvane

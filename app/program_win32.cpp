@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/allocation_report_win32.h"
 #include "app/fatal_report_win32.h"
 #include "app/main_window_win32.h"
 #include "app/window_definition.h"

@@ -16,25 +16,23 @@ namespace {
 // every message to the dialog's default handling.
 UINT_PTR CALLBACK file_dialog_hook(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
-// Disables the owner for the dialog's life and, afterwards, enables it again (if it was
-// enabled before) and gives the focus back to the window that had it, if it still exists.
-class OwnerDisabled {
+// Gives the focus back, after the dialog, to the window that had it, if it still exists.
+// The owner is left alone: GetOpenFileName and GetSaveFileName disable it for the dialog's life
+// and enable it again themselves. The owner must be enabled again before the modal window goes
+// away, else activation goes to another program's window; a dialog that finds its owner already
+// disabled leaves it disabled at that moment, so disabling it here as well would send the main
+// window behind other programs after every dialog.
+class FocusRestored {
  public:
-  explicit OwnerDisabled(HWND owner) : owner_(owner), focus_(GetFocus()) {
-    if (owner_) was_enabled_ = !EnableWindow(owner_, FALSE);
-  }
-  OwnerDisabled(const OwnerDisabled&) = delete;
-  OwnerDisabled& operator=(const OwnerDisabled&) = delete;
-  ~OwnerDisabled() {
-    if (owner_ && was_enabled_ && IsWindow(owner_)) EnableWindow(owner_, TRUE);
-    if (owner_ && IsWindow(owner_)) SetActiveWindow(owner_);
+  FocusRestored() : focus_(GetFocus()) {}
+  FocusRestored(const FocusRestored&) = delete;
+  FocusRestored& operator=(const FocusRestored&) = delete;
+  ~FocusRestored() {
     if (focus_ && IsWindow(focus_)) SetFocus(focus_);
   }
 
  private:
-  HWND owner_;
   HWND focus_;
-  bool was_enabled_ = false;
 };
 
 }  // namespace
@@ -111,7 +109,7 @@ bool show_file_dialog(FileDialog& dialog) {
 
   BOOL confirmed;
   {
-    OwnerDisabled disabled(request.hwndOwner);
+    FocusRestored focus;
     confirmed = type == 0 ? GetOpenFileNameW(&request) : GetSaveFileNameW(&request);
   }
   if (!confirmed) return false;

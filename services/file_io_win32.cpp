@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include <cstdio>
+#include <cwchar>
 #include <memory>
 #include <new>
 #include <string>
@@ -27,23 +27,33 @@ bool write_all(HANDLE file, ByteSpan content) {
   return ok && written == asked;
 }
 
-// The folder part of a path, separator included ("" for a bare name).
+// The folder part of a path, separator included (empty for a bare name).
 std::wstring folder_of(const std::wstring& path) {
-  const size_t last = path.find_last_of(L"\\/:");
-  return last == std::wstring::npos ? std::wstring() : path.substr(0, last + 1);
+  const size_t end = path.find_last_of(L"\\/:");
+  return end == std::wstring::npos ? std::wstring() : path.substr(0, end + 1);
 }
 
-// A new, empty file beside the target that no one else can open while it is being written.
+// A new, empty file beside the target that no one else can open while it is being written. Its
+// name ("~kv" and four hex digits, ".tmp") is short, and where even that would take the path past
+// MAX_PATH while the target stays under it, the temporary file is named by its long form.
 FileHandle create_temporary_beside(const std::wstring& target, std::wstring& temporary) {
   static unsigned counter = 0;
-  const std::wstring folder = folder_of(target);
+  std::wstring folder = folder_of(target);
+  if (folder.size() + 11 >= MAX_PATH && folder.rfind(L"\\\\?\\", 0) != 0) {
+    wchar_t full[32768];
+    const DWORD n = GetFullPathNameW(folder.empty() ? L"." : folder.c_str(), 32768, full, nullptr);
+    if (n == 0 || n >= 32768) return FileHandle();
+    folder = std::wstring(L"\\\\?\\") + full;
+    if (folder.back() != L'\\') folder += L'\\';
+  }
   for (int attempt = 0; attempt < 16; ++attempt) {
-    wchar_t stem[40];
-    std::swprintf(stem, 40, L"~korvane-%lx-%x.tmp", static_cast<unsigned long>(GetCurrentProcessId()), ++counter);
+    wchar_t stem[16];
+    const unsigned tag = (GetTickCount() ^ (GetCurrentProcessId() << 8) ^ ++counter) & 0xFFFF;
+    std::swprintf(stem, 16, L"~kv%04x.tmp", tag);
     temporary = folder + stem;
     FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file) return file;
-    DWORD error = GetLastError();
+    const DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
   }
   temporary.clear();
@@ -86,6 +96,13 @@ int write_file(const char* name, std::initializer_list<ByteSpan> contents) {
   if (!wide_target) return 0;  // a name no file can have
   const std::wstring& target = *wide_target;
 
+  // A file the user marked read-only is not replaced. Checked here rather than left to the
+  // platform: a replace by rename does not look at the attribute, and Wine running as root
+  // ignores it when opening for writing.
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+    return 0;
+
   // Prove the target can be written and that no one holds it open (share mode 0 fails against
   // any other open handle), without emptying it. The target is created only when absent, and
   // removed again if the write does not go through.
@@ -111,9 +128,22 @@ int write_file(const char* name, std::initializer_list<ByteSpan> contents) {
   }
   if (ok) ok = FlushFileBuffers(file.get()) != FALSE;
   if (!file.reset()) ok = false;
-  if (ok) ok = MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+  if (ok && target_created) {
+    // Only our own empty placeholder stands there.
+    ok = MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+  } else if (ok) {
+    // The earlier file's attributes go onto the new content first, so that a hidden file stays
+    // hidden also where the replace itself does not carry them over; ReplaceFileW keeps its
+    // security settings and streams. When it fails without a backup name, the earlier file is
+    // still in place under its name.
+    if (attributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(temporary.c_str(), attributes);
+    ok = ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != FALSE;
+  }
   if (!ok) {
-    if (!temporary.empty()) DeleteFileW(temporary.c_str());
+    if (!temporary.empty()) {
+      SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW(temporary.c_str());
+    }
     if (target_created) DeleteFileW(target.c_str());
     return 0;
   }

@@ -130,6 +130,9 @@ TEST(AllocationService, FailureMessageNamesTheSize) {
   char message[64];
   allocation_failure_message(4096, message, sizeof message);
   EXPECT_STREQ(message, "分配 4096 字节内存失败!");
+  // operator new may ask for more than a 32-bit count: the whole size is named.
+  allocation_failure_message(uint64_t{5} << 32, message, sizeof message);
+  EXPECT_STREQ(message, "分配 21474836480 字节内存失败!");
 }
 
 }  // namespace

@@ -105,6 +105,35 @@ TEST_F(FileIo, ReadOfDevicesGivesMissingWithoutBlocking) {
   EXPECT_TRUE(read_file("CONIN$").missing());
 }
 
+// A named pipe whose server has already written: without the disk-file check the read would
+// hand back the server's bytes as if they were a picture file.
+TEST_F(FileIo, ReadOfAPipeThatHasDataGivesMissing) {
+  char name[64];
+  wsprintfA(name, "\\\\.\\pipe\\korvane-read-test-%lu", GetCurrentProcessId());
+  HANDLE server = CreateNamedPipeA(name, PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  struct Server {
+    HANDLE pipe;
+    static DWORD WINAPI run(void* self) {
+      HANDLE pipe = static_cast<Server*>(self)->pipe;
+      ConnectNamedPipe(pipe, nullptr);
+      DWORD written = 0;
+      WriteFile(pipe, "GIF89a pipe bytes", 17, &written, nullptr);
+      return 0;
+    }
+  } state{server};
+  HANDLE thread = CreateThread(nullptr, 0, &Server::run, &state, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  Sleep(100);
+  EXPECT_TRUE(read_file(name).missing());
+  // Unblocks a server still waiting for a client.
+  HANDLE client = CreateFileA(name, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (client != INVALID_HANDLE_VALUE) CloseHandle(client);
+  WaitForSingleObject(thread, 5000);
+  CloseHandle(thread);
+  CloseHandle(server);
+}
+
 TEST_F(FileIo, TwoContentsAreWrittenBackToBack) {
   std::vector<uint8_t> first = pattern(67854, 1), second = pattern(14994, 99);
   ASSERT_EQ(write_file(path("avatar.bmp").c_str(), {span(first), span(second)}), 1);
@@ -174,6 +203,49 @@ TEST_F(FileIo, WriteThatFailsPartWayKeepsTheEarlierFile) {
   EXPECT_EQ(write_file(path("new.bmp").c_str(), {span(first)}), 0);
   EXPECT_FALSE(exists(path("new.bmp")));
   EXPECT_EQ(folder_listing(), std::vector<std::string>{"full.bmp"});
+}
+
+TEST_F(FileIo, HiddenTargetIsReplacedAndStaysHidden) {
+  put(path("hidden.bmp"), "earlier avatar");
+  ASSERT_TRUE(SetFileAttributesA(path("hidden.bmp").c_str(), FILE_ATTRIBUTE_HIDDEN));
+  std::vector<uint8_t> fresh = pattern(300, 3);
+  ASSERT_EQ(write_file(path("hidden.bmp").c_str(), {span(fresh)}), 1);
+  EXPECT_EQ(contents_of(path("hidden.bmp")), std::string(fresh.begin(), fresh.end()));
+  EXPECT_TRUE(GetFileAttributesA(path("hidden.bmp").c_str()) & FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_EQ(folder_listing(), std::vector<std::string>{"hidden.bmp"});
+}
+
+TEST_F(FileIo, ReadOnlyTargetIsRefusedAndKeptWhole) {
+  put(path("kept.bmp"), "earlier avatar");
+  ASSERT_TRUE(SetFileAttributesA(path("kept.bmp").c_str(), FILE_ATTRIBUTE_READONLY));
+  std::vector<uint8_t> fresh = pattern(300, 4);
+  EXPECT_EQ(write_file(path("kept.bmp").c_str(), {span(fresh)}), 0);
+  EXPECT_EQ(contents_of(path("kept.bmp")), "earlier avatar");
+  EXPECT_TRUE(GetFileAttributesA(path("kept.bmp").c_str()) & FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(folder_listing(), std::vector<std::string>{"kept.bmp"});
+  SetFileAttributesA(path("kept.bmp").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A target whose full path is one character under MAX_PATH, with a name shorter than any
+// temporary name: the temporary file must not make the write fail where the target fits.
+TEST_F(FileIo, TargetJustUnderThePathLimitIsWritten) {
+  // Folders of "d"s down to 254 characters, then a five-character name: 259 in all.
+  const size_t folder_length = MAX_PATH - 1 - 5;
+  std::string folder = folder_;
+  while (folder.size() < folder_length) {
+    size_t remaining = folder_length - folder.size();
+    size_t take = remaining - 1 > 60 ? 60 : remaining - 1;
+    if (remaining - (take + 1) == 1) --take;  // never leave room for a separator alone
+    folder += std::string(take, 'd') + "\\";
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder.size();
+  }
+  const std::string target = folder + "a.bmp";
+  ASSERT_EQ(target.size(), size_t{MAX_PATH - 1});
+  std::vector<uint8_t> data = pattern(1000, 6);
+  ASSERT_EQ(write_file(target.c_str(), {span(data)}), 1);
+  EXPECT_EQ(contents_of(target), std::string(data.begin(), data.end()));
+  ASSERT_EQ(write_file(target.c_str(), {span(data), span(data)}), 1);
+  EXPECT_EQ(contents_of(target).size(), 2000u);
 }
 
 TEST_F(FileIo, ChineseNamesInCodePage936) {

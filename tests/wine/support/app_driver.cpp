@@ -1,6 +1,7 @@
 #include "support/app_driver.h"
 
 #include "support/test_paths.h"
+#include "support/unix_programs.h"
 #include "support/wide_text.h"
 
 namespace korvane::test {
@@ -42,13 +43,15 @@ BOOL CALLBACK find_child(HWND hwnd, LPARAM lparam) {
 
 }  // namespace
 
-RunningProgram::RunningProgram(const std::string& exe_name) {
-  const std::wstring path = to_wide(program_folder() + exe_name);
+RunningProgram::RunningProgram(const std::string& exe_name, const std::string& current_folder) {
+  const std::wstring path = to_wide(exe_name.find('\\') == std::string::npos ? program_folder() + exe_name : exe_name);
+  const std::wstring folder = to_wide(current_folder);
   STARTUPINFOW si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
   std::wstring command = L"\"" + path + L"\"";
-  if (CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+  if (CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                     folder.empty() ? nullptr : folder.c_str(), &si, &pi)) {
     process_ = pi.hProcess;
     process_id_ = pi.dwProcessId;
     thread_id_ = pi.dwThreadId;
@@ -154,6 +157,54 @@ void press_key(const RunningProgram& program, HWND target, WORD key, bool shift)
   state[VK_LSHIFT] = 0;
   SetKeyboardState(state);
   AttachThreadInput(self, program.thread_id(), FALSE);
+}
+
+bool press_real_keys(const RunningProgram& program, HWND top_level, const std::vector<std::string>& keys) {
+  // Wine keeps the X window of each top-level window in this property.
+  const auto x_window = reinterpret_cast<uintptr_t>(GetPropA(top_level, "__wine_x11_whole_window"));
+  if (!x_window) return false;
+  std::vector<std::string> command = {"xdotool", "windowfocus", "--sync", std::to_string(x_window)};
+  if (run_unix(command) != 0) return false;
+  program.settle();
+  for (const std::string& key : keys) {
+    if (run_unix({"xdotool", "key", "--delay", "40", key}) != 0) return false;
+    program.settle();
+  }
+  return true;
+}
+
+std::string answer_file_dialog(const RunningProgram& program, HWND main, const char* name) {
+  constexpr int kFileNameEdit = 0x480;   // edt1 in the platform's file dialog
+  constexpr int kFileNameCombo = 0x47C;  // cmb13 in newer file dialogs
+  HWND dialog = program.wait_for_other_window("#32770", main);
+  if (!dialog) return "";
+  HWND box = nullptr;
+  for (int i = 0; i < 200 && !box; ++i) {
+    if (HWND combo = GetDlgItem(dialog, kFileNameCombo)) {
+      box = FindWindowExA(combo, nullptr, "Edit", nullptr);
+      if (!box) box = combo;
+    } else {
+      box = GetDlgItem(dialog, kFileNameEdit);
+    }
+    if (!box) Sleep(20);
+  }
+  std::string proposed;
+  for (int i = 0; i < 100 && (proposed = window_text(box)).empty(); ++i) Sleep(20);
+  if (name) {
+    // While the dialog fills its file list it may put a listed file's name into the box itself.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      SendMessageA(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name));
+      Sleep(300);
+      if (window_text(box) == name) break;
+    }
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  } else {
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+  }
+  for (int i = 0; i < 250 && IsWindow(dialog); ++i) Sleep(20);
+  program.settle();
+  return proposed;
 }
 
 std::string message_box_text(HWND box) {

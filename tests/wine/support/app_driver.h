@@ -10,8 +10,10 @@ namespace korvane::test {
 
 class RunningProgram {
  public:
-  // Starts the named program from the test's own folder (korvane.exe by default).
-  explicit RunningProgram(const std::string& exe_name = "korvane.exe");
+  // Starts the named program from the test's own folder (korvane.exe by default); a name with a
+  // folder in it is used as it is. The program's current folder is `current_folder`, or the
+  // test's own when empty.
+  explicit RunningProgram(const std::string& exe_name = "korvane.exe", const std::string& current_folder = "");
   ~RunningProgram();  // ends the process if it is still running
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
@@ -50,5 +52,15 @@ void press_key(const RunningProgram& program, HWND target, WORD key, bool shift 
 
 // The text of a message box (its static text control) and its title.
 std::string message_box_text(HWND box);
+
+// Real key input through the X server, as a keyboard gives it: the top-level window is given the
+// X input focus, then each key (xdotool names: "Escape", "shift+Escape", "space", "Tab") is
+// pressed and released. False when the keys could not be sent.
+bool press_real_keys(const RunningProgram& program, HWND top_level, const std::vector<std::string>& keys);
+
+// The program's file dialog (a "#32770" window other than `main`): waits for it, then types
+// `name` into its name box and confirms, or cancels when `name` is null. What the name box
+// proposed when the dialog came up; empty when no dialog came.
+std::string answer_file_dialog(const RunningProgram& program, HWND main, const char* name);
 
 }  // namespace korvane::test
