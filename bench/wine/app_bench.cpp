@@ -4,6 +4,8 @@
 //                       with --minimal-window)
 //   import_vs_decode    a dropped 24-megapixel JPEG from the got-file handler's start to the
 //                       picture box showing it, over the bare decode of the same bytes
+//   import_oriented_vs_plain  the same import of that photo tagged as turned a quarter (EXIF
+//                       orientation 6), over the import untagged
 //   import_peak_vs_minimum       the peak working set of a program that imports a
 //                       100-megapixel 24-bit BMP (this program, restarted with --import-peak),
 //                       over what the import cannot do without: the file's bytes, which the
@@ -215,6 +217,66 @@ void import_vs_decode() {
   OleUninitialize();
 }
 
+// The same JPEG with an APP1 "Exif" block right after its start marker that says orientation 6
+// (turned a quarter clockwise): IFD0 in little-endian order with the one entry.
+std::vector<uint8_t> with_orientation_6(const std::vector<uint8_t>& jpeg) {
+  const uint8_t tiff[] = {'I', 'I', 42, 0, 8, 0, 0, 0,                 // header, IFD0 at 8
+                          1, 0,                                      // one entry
+                          0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0,  // orientation: SHORT 6
+                          0, 0, 0, 0};                               // no next IFD
+  const size_t length = 2 + 6 + sizeof tiff;
+  std::vector<uint8_t> app1 = {0xFF, 0xE1, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length & 0xFF),
+                               'E', 'x', 'i', 'f', 0, 0};
+  app1.insert(app1.end(), tiff, tiff + sizeof tiff);
+  std::vector<uint8_t> out(jpeg.begin(), jpeg.begin() + 2);
+  out.insert(out.end(), app1.begin(), app1.end());
+  out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+  return out;
+}
+
+// An import of the 24-megapixel photo tagged with orientation 6 over the same import untagged:
+// the turn is applied to the 150 x 150 result, so it should cost nothing one can see.
+void import_oriented_vs_plain() {
+  using namespace korvane;
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string plain_path = std::string(temp) + "korvane-bench-plain.jpg";
+  const std::string turned_path = std::string(temp) + "korvane-bench-turned.jpg";
+  const std::vector<uint8_t> jpeg = photo_like_jpeg(6000, 4000);
+  for (const auto& [path, bytes] : {std::pair{plain_path, jpeg}, std::pair{turned_path, with_orientation_6(jpeg)}}) {
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(f);
+  }
+  OleInitialize(nullptr);
+  std::optional<WindowDefinition> definition = read_window_definition(stored_window_definition());
+  std::unique_ptr<MainWindow> window = definition ? MainWindow::build(*definition) : nullptr;
+  if (!window) {
+    std::printf("import_oriented_vs_plain: failed\n");
+    return;
+  }
+  pump();
+  HWND box = window->window_handle(kPictureBoxId);
+  const auto import_ms = [&](const std::string& path) {
+    const double t0 = now_ms();
+    run_handler(kGotFileHandler, *window, path.c_str());
+    UpdateWindow(box);
+    const double took = now_ms() - t0;
+    window->write_bytes_property(kPictureBoxId, kPictureProperty, ByteSpan{});
+    UpdateWindow(box);
+    pump();
+    return took;
+  };
+  const std::vector<double> ratios = korvane::bench::paired_ratios(
+      kPairs, [&] { return import_ms(turned_path); }, [&] { return import_ms(plain_path); }, false);
+  print_figure("import_oriented_vs_plain", figure_of(ratios));
+  window.reset();
+  DeleteFileA(plain_path.c_str());
+  DeleteFileA(turned_path.c_str());
+  OleUninitialize();
+}
+
 // --- peak working set of an import ----------------------------------------------------------
 
 struct WorkingSet {
@@ -343,6 +405,7 @@ int main(int argc, char** argv) {
   if (!only_peak) {
     startup_vs_minimal();
     import_vs_decode();
+    import_oriented_vs_plain();
   }
   import_peak_vs_minimum();
   return 0;
