@@ -27,13 +27,12 @@ void write_all(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 class MainWindowUser : public ::testing::Test {
  protected:
-  void start(RunningProgram& program) {
-    ASSERT_TRUE(program.started());
-    window_ = program.wait_for_window("WTWindow", "Korvane");
+  void SetUp() override {
+    ASSERT_TRUE(program_.started());
+    window_ = program_.wait_for_window("WTWindow", "Korvane");
     ASSERT_NE(window_, nullptr);
-    program.settle();
+    program_.settle();
   }
-  void SetUp() override { start(program_); }
   void TearDown() override {
     if (IsWindow(window_)) PostMessageA(window_, WM_CLOSE, 0, 0);
   }
