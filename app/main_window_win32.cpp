@@ -14,6 +14,11 @@ const char kDefaultClassName[] = "WTWindow";
 constexpr UINT kFinishControlsMessage = WM_APP + 1;
 constexpr int kApplicationIcon = 1;
 
+// The thread's key state: Ctrl, Shift and Alt as they were when the key message being examined
+// was sent, not as they are now (a Shift let go while a busy program had not yet read its Esc
+// still counts). A modifier let go while another program had the keyboard never reaches this
+// queue; the platform brings the state up to date when the window is activated again (Wine
+// too, from the X server's key map on focus-in).
 bool key_down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
 // A control's window holds the focus also when a window inside it (an embedded object's) has it.

@@ -99,7 +99,7 @@ TEST_F(MainWindowTest, ControlsStandAtTheirPlacesInCreationOrder) {
   EXPECT_EQ(window_text(child(kImportButtonChildId)), "导入头像");
   EXPECT_EQ(window_text(child(kGenerateButtonChildId)), "生成头像");
   EXPECT_EQ(window_text(child(kLabelChildId)), kLabelText);
-  for (int id : {kImportButtonChildId, 130}) {
+  for (int id : {kImportButtonChildId, kGenerateButtonChildId}) {
     LONG style = GetWindowLongA(child(id), GWL_STYLE);
     EXPECT_EQ(style & 0x0F, BS_PUSHBUTTON);
     EXPECT_TRUE(style & WS_TABSTOP);
@@ -108,17 +108,19 @@ TEST_F(MainWindowTest, ControlsStandAtTheirPlacesInCreationOrder) {
   // Z order among the main window's children, top first.
   std::vector<int> order;
   for (HWND h = GetWindow(window_, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) order.push_back(GetDlgCtrlID(h));
-  EXPECT_EQ(order, (std::vector<int>{kDropTargetChildId, 170, 160, 140, 130, 120, 110, 100}));
+  EXPECT_EQ(order, (std::vector<int>{kDropTargetChildId, kLabelChildId, kBrowserBoxChildId, kSaveDialogChildId,
+                                     kGenerateButtonChildId, kPictureBoxChildId, kImportButtonChildId,
+                                     kOpenDialogChildId}));
 }
 
 TEST_F(MainWindowTest, TabCyclesButtonsAndBrowserBoxBothWays) {
   EXPECT_EQ(program_.focus(), child(kImportButtonChildId));
-  const int forward[] = {kGenerateButtonChildId, 160, 110};
+  const int forward[] = {kGenerateButtonChildId, kBrowserBoxChildId, kImportButtonChildId};
   for (int id : forward) {
     press_key(program_, program_.focus(), VK_TAB);
     EXPECT_EQ(program_.focus(), child(id));
   }
-  const int backward[] = {kBrowserBoxChildId, 130, 110};
+  const int backward[] = {kBrowserBoxChildId, kGenerateButtonChildId, kImportButtonChildId};
   for (int id : backward) {
     press_key(program_, program_.focus(), VK_TAB, true);
     EXPECT_EQ(program_.focus(), child(id));
@@ -130,7 +132,7 @@ TEST_F(MainWindowTest, TabCyclesButtonsAndBrowserBoxBothWays) {
 }
 
 TEST_F(MainWindowTest, EscapeClosesWithExitStatusZero) {
-  press_key(program_, child(130), VK_ESCAPE);
+  press_key(program_, child(kGenerateButtonChildId), VK_ESCAPE);
   EXPECT_EQ(program_.wait_for_exit(), 0u);
 }
 

@@ -169,6 +169,47 @@ TEST_F(PictureBoxTest, RefusedOrEmptyBytesLeaveItWhite) {
   }
 }
 
+// A JPEG whose decode fails only after every row has been reported, so that the scale beside
+// the decoder has started and run: a second frame header deep in the scan data, which the
+// library passes over (it warns and fills the rest of the scan) and then refuses when it reads
+// on to the end of the image. The box shows its background, not the half-made scale, and takes
+// the next picture.
+TEST_F(PictureBoxTest, JpegFailingAfterItsRowsLeavesOnlyTheBackground) {
+  std::vector<uint8_t> jpeg = test::jpeg_file_of(test::solid_image(600, 400, 0x204080));
+  size_t scan = 0;
+  for (size_t i = 2; i + 1 < jpeg.size() && !scan; ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) scan = i;
+  ASSERT_GT(scan, 0u);
+  const size_t deep = scan + (jpeg.size() - scan) * 3 / 4;
+  jpeg[deep] = 0xFF;
+  jpeg[deep + 1] = 0xC0;
+
+  struct Seen : DecodeObserver {
+    int32_t height = 0, rows = 0;
+    int ends = 0;
+    bool succeeded = true;
+    void pixels_ready(const uint8_t*, int32_t, int32_t h) override { height = h; }
+    void rows_complete(int32_t r) override { rows = r; }
+    void decoding_ended(bool ok) override {
+      ++ends;
+      succeeded = ok;
+    }
+  } seen;
+  EXPECT_FALSE(decode_picture(span_of(jpeg), &seen));
+  EXPECT_EQ(seen.height, 400);
+  EXPECT_EQ(seen.rows, 400);
+  EXPECT_EQ(seen.ends, 1);
+  EXPECT_FALSE(seen.succeeded);
+
+  const std::vector<uint8_t> good = test::jpeg_file_of(test::solid_image(60, 40, 0x204080));
+  show(good);
+  ASSERT_EQ(count_of(shown(), kWhite), 0);
+  show(jpeg);
+  EXPECT_EQ(count_of(shown(), kWhite), kSide * kSide);
+  show(good);
+  EXPECT_EQ(count_of(shown(), kWhite), 0);
+}
+
 TEST_F(PictureBoxTest, IconIsDrawnAtFullSizeWithWhiteWhereItIsTransparent) {
   show(test::icon_file_with_transparent_border());
   const ClientPixels p = shown();

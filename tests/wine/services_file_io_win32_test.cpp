@@ -105,8 +105,11 @@ TEST_F(FileIo, ReadOfDevicesGivesMissingWithoutBlocking) {
   EXPECT_TRUE(read_file("CONIN$").missing());
 }
 
-// A named pipe whose server has already written: without the disk-file check the read would
-// hand back the server's bytes as if they were a picture file.
+// A named pipe whose server has already written reads as missing. Under Wine this holds even
+// without the disk-file check: a pipe refuses the seek that measures the file, and devices
+// (NUL, CONIN$, Unix character devices) measure 0 bytes, so no handle that is not a disk file
+// gets as far as the read there. The check is what keeps such a read from starting where a
+// platform does measure a pipe.
 TEST_F(FileIo, ReadOfAPipeThatHasDataGivesMissing) {
   char name[64];
   wsprintfA(name, "\\\\.\\pipe\\korvane-read-test-%lu", GetCurrentProcessId());

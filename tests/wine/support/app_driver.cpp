@@ -1,5 +1,7 @@
 #include "support/app_driver.h"
 
+#include <cstring>
+
 #include "support/test_paths.h"
 #include "support/unix_programs.h"
 #include "support/wide_text.h"
@@ -159,15 +161,32 @@ void press_key(const RunningProgram& program, HWND target, WORD key, bool shift)
   AttachThreadInput(self, program.thread_id(), FALSE);
 }
 
-bool press_real_keys(const RunningProgram& program, HWND top_level, const std::vector<std::string>& keys) {
+bool give_keyboard(const RunningProgram& program, HWND top_level) {
   // Wine keeps the X window of each top-level window in this property.
   const auto x_window = reinterpret_cast<uintptr_t>(GetPropA(top_level, "__wine_x11_whole_window"));
   if (!x_window) return false;
-  std::vector<std::string> command = {"xdotool", "windowfocus", "--sync", std::to_string(x_window)};
-  if (run_unix(command) != 0) return false;
+  if (run_unix({"xdotool", "windowfocus", "--sync", std::to_string(x_window)}) != 0) return false;
+  // With no window manager on the display Wine does not activate a window on the X focus alone
+  // (it waits for the manager's take-focus message), and keys go to the active window: once
+  // the focus has been elsewhere, the window is activated as a manager would. Again while it is
+  // not in front: the window that lost the X focus may still be handing activation to the
+  // desktop.
+  for (int i = 0; i < 100 && GetForegroundWindow() != top_level; ++i) {
+    SetForegroundWindow(top_level);
+    Sleep(20);
+  }
   program.settle();
+  return GetForegroundWindow() == top_level;
+}
+
+bool press_real_keys(const RunningProgram& program, HWND top_level, const std::vector<std::string>& keys) {
+  if (!give_keyboard(program, top_level)) return false;
   for (const std::string& key : keys) {
-    if (run_unix({"xdotool", "key", "--delay", "40", key}) != 0) return false;
+    // "keydown NAME" and "keyup NAME" press or release only.
+    std::vector<std::string> command = {"xdotool", "key", "--delay", "40", key};
+    for (const char* half : {"keydown ", "keyup "})
+      if (key.rfind(half, 0) == 0) command = {"xdotool", std::string(half, std::strlen(half) - 1), key.substr(std::strlen(half))};
+    if (run_unix(command) != 0) return false;
     program.settle();
   }
   return true;

@@ -53,9 +53,14 @@ void press_key(const RunningProgram& program, HWND target, WORD key, bool shift 
 // The text of a message box (its static text control) and its title.
 std::string message_box_text(HWND box);
 
+// Gives `top_level` the X input focus and makes it the active window, as a window manager does
+// when the user clicks it; false when it could not.
+bool give_keyboard(const RunningProgram& program, HWND top_level);
+
 // Real key input through the X server, as a keyboard gives it: the top-level window is given the
-// X input focus, then each key (xdotool names: "Escape", "shift+Escape", "space", "Tab") is
-// pressed and released. False when the keys could not be sent.
+// X input focus and made active, then each key (xdotool names: "Escape", "shift+Escape",
+// "space", "Tab") is pressed and released; "keydown NAME" or "keyup NAME" only presses or only
+// releases. False when the keys could not be sent.
 bool press_real_keys(const RunningProgram& program, HWND top_level, const std::vector<std::string>& keys);
 
 // The program's file dialog (a "#32770" window other than `main`): waits for it, then types
