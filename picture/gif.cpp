@@ -111,10 +111,37 @@ bool decode_lzw(const uint8_t* data, size_t size, int min_code_size, uint8_t* ou
   // The entry count at which codes grow a bit wider; at 12 bits they never do.
   constexpr uint32_t kNeverGrows = ~0u;
   uint32_t grow_at = width < kMaxCodeBits ? 1u << width : kNeverGrows;
-  size_t prev_pos = 0, prev_len = 0;  // prev_len 0: no previous code (start, or after a clear)
+  size_t prev_pos = 0, prev_len = 0;
   size_t pos = 0;
   BitReader bits(data, size);
 
+  // The first code, and the first after each clear, has no previous string and adds no entry: it
+  // must be a root, another clear or the end. Read here, so that the loop below always has a
+  // previous string. Clears in a row end with the data at the latest (past it, codes are all ones).
+  enum class Start { root, end, refused };
+  auto start_afresh = [&](uint32_t code) {
+    while (code == clear) {
+      width = min_code_size + 1;
+      mask = (uint64_t{1} << width) - 1;
+      grow_at = width < kMaxCodeBits ? 1u << width : kNeverGrows;
+      next_free = first_free;
+      code = bits.code(width, mask);
+    }
+    if (code == end) return Start::end;
+    if (code > end) return Start::refused;
+    out[pos] = index_of_root(code);
+    prev_pos = pos++;
+    prev_len = 1;
+    return Start::root;
+  };
+  if (total > 0) {
+    const Start start = start_afresh(clear);
+    if (start == Start::refused) return false;
+    if (start == Start::end) {
+      std::memset(out, 0, total);
+      return true;
+    }
+  }
   // Roots first: in most files nearly every other code is one (in some, every code).
   while (pos < total) {
     const uint32_t code = bits.code(width, mask);
@@ -123,16 +150,12 @@ bool decode_lzw(const uint8_t* data, size_t size, int min_code_size, uint8_t* ou
       len = 1;
       out[pos] = index_of_root(code);
     } else if (code == clear) {
-      width = min_code_size + 1;
-      mask = (uint64_t{1} << width) - 1;
-      grow_at = width < kMaxCodeBits ? 1u << width : kNeverGrows;
-      next_free = first_free;
-      prev_len = 0;
+      const Start start = start_afresh(code);
+      if (start == Start::refused) return false;
+      if (start == Start::end) break;
       continue;
     } else if (code == end) {
       break;
-    } else if (prev_len == 0) {
-      return false;  // the first code after a clear must be a root
     } else if (code < next_free) {
       const Entry e = table[code];
       len = e.length;
@@ -155,8 +178,7 @@ bool decode_lzw(const uint8_t* data, size_t size, int min_code_size, uint8_t* ou
     } else {
       return false;  // past the next free entry
     }
-    // No entry after a clear's first code: it has no previous string.
-    if (prev_len != 0 && next_free < kTableSize) {
+    if (next_free < kTableSize) {
       table[next_free] = Entry{static_cast<uint32_t>(prev_pos), static_cast<uint32_t>(prev_len + 1)};
       if (++next_free >= grow_at) {
         ++width;
