@@ -197,10 +197,27 @@ bool area_average_columns_first(const ImageView& source, const MutableImageView&
     if (!f) return false;
     for (size_t i = 0; i < row_values; ++i) sums[i] = span.first_weight * f[i];
     if (span.interior > 0) {
-      std::fill(whole_rows.begin(), whole_rows.end(), uint16_t{0});
+      // Two rows at a time where there are two: the sums are read and written half as often.
       uint16_t* acc = whole_rows.data();
-      for (int32_t k = 1; k <= span.interior; ++k) {
-        const uint8_t* r = row(span.first + k);
+      const uint8_t* r = row(span.first + 1);
+      if (!r) return false;
+      int32_t k = 2;
+      if (span.interior >= 2) {
+        const uint8_t* r2 = row(span.first + 2);
+        if (!r2) return false;
+        for (size_t i = 0; i < values; ++i) acc[i] = static_cast<uint16_t>(r[i] + r2[i]);
+        k = 3;
+      } else {
+        for (size_t i = 0; i < values; ++i) acc[i] = r[i];
+      }
+      for (; k + 1 <= span.interior; k += 2) {
+        r = row(span.first + k);
+        const uint8_t* r2 = r ? row(span.first + k + 1) : nullptr;
+        if (!r2) return false;
+        for (size_t i = 0; i < values; ++i) acc[i] = static_cast<uint16_t>(acc[i] + r[i] + r2[i]);
+      }
+      if (k <= span.interior) {
+        r = row(span.first + k);
         if (!r) return false;
         for (size_t i = 0; i < values; ++i) acc[i] = static_cast<uint16_t>(acc[i] + r[i]);
       }
