@@ -72,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, AreaAverageSizes,
                                            SizeCase{150, 150, 150, 150}, SizeCase{7, 5, 3, 4},
                                            SizeCase{13, 1, 4, 3}, SizeCase{1, 9, 5, 2},
                                            SizeCase{1, 1, 6, 6}, SizeCase{149, 151, 150, 150},
-                                           SizeCase{1000, 3, 150, 150}));
+                                           SizeCase{1000, 3, 150, 150}, SizeCase{40, 300, 7, 9},
+                                           SizeCase{9, 700, 4, 3}));
 
 TEST(AreaAverage, EqualSizeIsAnExactCopy) {
   const Image src = pattern(37, 23);
