@@ -6,7 +6,8 @@
 //   jpeg_decode_24mp_ms    the bare decode of the 24-megapixel JPEG that import_vs_decode imports
 //   jpeg_scale_24mp_ms     the area-averaging of its pixels to 150 x 150, as the scale beside the
 //                          decoder does it (asking for each row before reading it)
-// With an argument "gif" or "jpeg" only that part runs.
+// With an argument "gif" or "jpeg" only that part runs; with "--digests" after it, a digest of
+// each scaled result follows (what an optimisation must leave as it is).
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -91,13 +92,14 @@ struct AllRows : RowGate {
 int main(int argc, char** argv) {
   const bool gif = argc < 2 || std::strcmp(argv[1], "gif") == 0;
   const bool jpeg = argc < 2 || std::strcmp(argv[1], "jpeg") == 0;
+  const bool digests = argc > 2 && std::strcmp(argv[2], "--digests") == 0;
   if (gif) {
     const std::vector<uint8_t> file = player_gif();
     constexpr int kSteps = 20;
     uint64_t scaled = 0;
     const double seconds = bench::seconds_of([&] { scaled = gif_steps(file, kSteps); });
     std::printf("gif_player_step_ms: %.2f\n", seconds * 1000 / kSteps);
-    std::fprintf(stderr, "gif scaled digest %016llx\n", static_cast<unsigned long long>(scaled));
+    if (digests) std::printf("gif_player_scaled_digest: %016llx\n", static_cast<unsigned long long>(scaled));
   }
   if (jpeg) {
     const std::vector<uint8_t> file = photo_like_jpeg(6000, 4000);
@@ -111,8 +113,8 @@ int main(int argc, char** argv) {
     AllRows gate;
     const double scale = bench::seconds_of(
         [&] { scale_area_average(source, MutableImageView{scaled.data(), 150, 150, 600, 4}, gate); });
-    std::fprintf(stderr, "jpeg scaled digest %016llx\n", static_cast<unsigned long long>(digest(scaled)));
     std::printf("jpeg_decode_24mp_ms: %.1f\njpeg_scale_24mp_ms: %.1f\n", decode * 1000, scale * 1000);
+    if (digests) std::printf("jpeg_scaled_digest: %016llx\n", static_cast<unsigned long long>(digest(scaled)));
   }
   return 0;
 }
