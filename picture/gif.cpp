@@ -43,9 +43,10 @@ class BitReader {
  public:
   BitReader(const uint8_t* data, size_t size) : p_(data), end_(data + size) {}
 
-  uint32_t code(int width) {
+  // `mask` is (1 << width) - 1, kept by the caller as the width changes.
+  uint32_t code(int width, uint64_t mask) {
     if (count_ < width) refill();
-    const uint32_t c = static_cast<uint32_t>(bits_ & ((uint64_t{1} << width) - 1));
+    const uint32_t c = static_cast<uint32_t>(bits_ & mask);
     bits_ >>= width;
     count_ -= width;
     return c;
@@ -105,33 +106,56 @@ bool decode_lzw(const uint8_t* data, size_t size, int min_code_size, uint8_t* ou
   const uint32_t end = clear + 1;
   const uint32_t first_free = clear + 2;
   int width = min_code_size + 1;
+  uint64_t mask = (uint64_t{1} << width) - 1;
   uint32_t next_free = first_free;
-  uint32_t grow_at = 1u << width;
-  size_t prev_pos = 0, prev_len = 0;  // prev_len 0: no previous code (start, or after a clear)
+  // The entry count at which codes grow a bit wider; at 12 bits they never do.
+  constexpr uint32_t kNeverGrows = ~0u;
+  uint32_t grow_at = width < kMaxCodeBits ? 1u << width : kNeverGrows;
+  size_t prev_pos = 0, prev_len = 0;
   size_t pos = 0;
   BitReader bits(data, size);
 
-  while (pos < total) {
-    const uint32_t code = bits.code(width);
-    if (code == clear) {
+  // The first code, and the first after each clear, has no previous string and adds no entry: it
+  // must be a root, another clear or the end. Read here, so that the loop below always has a
+  // previous string. Clears in a row end with the data at the latest (past it, codes are all ones).
+  enum class Start { root, end, refused };
+  auto start_afresh = [&](uint32_t code) {
+    while (code == clear) {
       width = min_code_size + 1;
-      grow_at = 1u << width;
+      mask = (uint64_t{1} << width) - 1;
+      grow_at = width < kMaxCodeBits ? 1u << width : kNeverGrows;
       next_free = first_free;
-      prev_len = 0;
-      continue;
+      code = bits.code(width, mask);
     }
-    if (code == end) break;
-    if (prev_len == 0) {
-      if (code > end) return false;  // the first code after a clear must be a root
-      out[pos] = index_of_root(code);
-      prev_pos = pos++;
-      prev_len = 1;
-      continue;
+    if (code == end) return Start::end;
+    if (code > end) return Start::refused;
+    out[pos] = index_of_root(code);
+    prev_pos = pos++;
+    prev_len = 1;
+    return Start::root;
+  };
+  if (total > 0) {
+    const Start start = start_afresh(clear);
+    if (start == Start::refused) return false;
+    if (start == Start::end) {
+      std::memset(out, 0, total);
+      return true;
     }
+  }
+  // Roots first: in most files nearly every other code is one (in some, every code).
+  while (pos < total) {
+    const uint32_t code = bits.code(width, mask);
     size_t len;
     if (code < clear) {
       len = 1;
       out[pos] = index_of_root(code);
+    } else if (code == clear) {
+      const Start start = start_afresh(code);
+      if (start == Start::refused) return false;
+      if (start == Start::end) break;
+      continue;
+    } else if (code == end) {
+      break;
     } else if (code < next_free) {
       const Entry e = table[code];
       len = e.length;
@@ -156,7 +180,11 @@ bool decode_lzw(const uint8_t* data, size_t size, int min_code_size, uint8_t* ou
     }
     if (next_free < kTableSize) {
       table[next_free] = Entry{static_cast<uint32_t>(prev_pos), static_cast<uint32_t>(prev_len + 1)};
-      if (++next_free >= grow_at && width < kMaxCodeBits) grow_at = 1u << ++width;
+      if (++next_free >= grow_at) {
+        ++width;
+        mask = (uint64_t{1} << width) - 1;
+        grow_at = width < kMaxCodeBits ? 1u << width : kNeverGrows;
+      }
     }
     prev_pos = pos;
     prev_len = len;

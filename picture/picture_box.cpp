@@ -177,11 +177,13 @@ void GifCanvas::draw_frame(const GifFrame& frame, int32_t left, int32_t top,
   if (c.width == 0) return;
   // The key is a colour, not an index: every table entry of that colour is see-through.
   bool see_through[256] = {};
+  bool any_see_through = false;
   uint32_t colour[256];
   for (int i = 0; i < 256; ++i) {
     const uint8_t* e = frame.palette[i];
     colour[i] = uint32_t{e[2]} << 16 | uint32_t{e[1]} << 8 | e[0];
     see_through[i] = key_colour && colour[i] == *key_colour;
+    any_see_through |= see_through[i];
   }
   const int32_t fx = c.left - left;  // first frame column and row that land on the canvas
   const int32_t fy = c.top - top;
@@ -189,8 +191,12 @@ void GifCanvas::draw_frame(const GifFrame& frame, int32_t left, int32_t top,
     const uint8_t* in = frame.indices.get() + static_cast<size_t>(fy + y) * static_cast<size_t>(frame.stride) + fx;
     uint32_t* out = reinterpret_cast<uint32_t*>(pixels_.get()) +
                     static_cast<size_t>(c.top + y) * static_cast<size_t>(width_) + c.left;
-    for (int32_t x = 0; x < c.width; ++x) {
-      if (!see_through[in[x]]) out[x] = colour[in[x]];
+    if (any_see_through) {
+      for (int32_t x = 0; x < c.width; ++x) {
+        if (!see_through[in[x]]) out[x] = colour[in[x]];
+      }
+    } else {
+      for (int32_t x = 0; x < c.width; ++x) out[x] = colour[in[x]];
     }
   }
 }

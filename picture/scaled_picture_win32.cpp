@@ -1,5 +1,7 @@
 #include "picture/scaled_picture_win32.h"
 
+#include <algorithm>
+
 #include "picture/display_win32.h"
 
 namespace korvane {
@@ -20,9 +22,10 @@ DWORD WINAPI run_scale_job(void* parameter) {
 }
 
 // `area` of the target, its top and bottom halves on two threads when the source pixels under it
-// are many.
+// are many. Below about 4 megapixels the scale takes a few milliseconds on one thread, and
+// starting and joining a thread (for every frame step of a player) would cost more than it saves.
 void scale_in_two_halves(const ImageView& source, const MutableImageView& target, const PixelRect& area) {
-  constexpr int64_t kWorthASecondThread = 1 << 20;  // source pixels
+  constexpr int64_t kWorthASecondThread = 1 << 22;  // source pixels
   const int32_t middle = area.top + (area.bottom - area.top) / 2;
   const int64_t source_pixels = static_cast<int64_t>(source.width) * source.height *
                                 (area.right - area.left) / target.width * (area.bottom - area.top) / target.height;
@@ -166,9 +169,14 @@ void StreamingScale::decoding_ended(bool succeeded) {
 }
 
 bool StreamingScale::wait_for_rows(int32_t rows) {
+  // Once the scaler has caught up with the decoder it sleeps until a band of rows is there, not
+  // the next one only: a sleep and a wake-up cost more than scaling a band, and the decoder then
+  // finishes most bands without waking anyone. The last band ends with the picture.
+  constexpr int32_t kRowsPerWake = 64;
   Lock::Held held(lock_);
+  const int32_t band_end = rows < source_.height - kRowsPerWake ? rows + kRowsPerWake : source_.height;
   while (rows_ < rows && !abandoned_) {
-    waiting_for_ = rows;
+    waiting_for_ = std::max(rows, band_end);
     more_rows_.wait(held);
   }
   waiting_for_ = 0;

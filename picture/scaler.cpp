@@ -69,22 +69,24 @@ int32_t channels_of(const ImageView&, const MutableImageView&) { return 3; }
 
 // One source row filtered horizontally: per target pixel and channel, the weighted sum of the
 // source pixels it covers (at most source width * 255 * total).
-template <int kSourceBpp>
-void filter_row(const uint8_t* row, const AxisWeights& axis, int32_t first_column, int32_t end_column,
-                int32_t channels, uint64_t* out) {
+// `row` holds bytes, or sums of bytes down whole source rows (the column-first scale below);
+// its first pixel is source column `row_column`.
+template <int kSourceBpp, typename Value>
+void filter_row(const Value* row, int32_t row_column, const AxisWeights& axis, int32_t first_column,
+                int32_t end_column, int32_t channels, uint64_t* out) {
   // One pass over each span's interior for all channels at once: the row is read in order,
   // which is what keeps a 100-megapixel source at memory speed.
   for (int32_t x = first_column; x < end_column; ++x) {
     const Span& span = axis.spans[static_cast<size_t>(x)];
-    const uint8_t* p = row + static_cast<ptrdiff_t>(span.first) * kSourceBpp;
+    const Value* p = row + static_cast<ptrdiff_t>(span.first - row_column) * kSourceBpp;
     uint64_t interior[4] = {0, 0, 0, 0};
-    const uint8_t* q = p + kSourceBpp;
+    const Value* q = p + kSourceBpp;
     for (int32_t k = 0; k < span.interior; ++k, q += kSourceBpp) {
       interior[0] += q[0];
       interior[1] += q[1];
       interior[2] += q[2];
     }
-    const uint8_t* last = p + static_cast<ptrdiff_t>(span.interior + 1) * kSourceBpp;
+    const Value* last = p + static_cast<ptrdiff_t>(span.interior + 1) * kSourceBpp;
     for (int32_t c = 0; c < channels; ++c) {
       uint64_t sum = span.first_weight * p[c] + interior[c] * axis.full;
       if (span.last_weight) sum += span.last_weight * last[c];
@@ -122,7 +124,7 @@ bool area_average(const ImageView& source, const MutableImageView& target, const
     if (y != filtered_index && gate && !abandoned && !gate->wait_for_rows(y + 1)) abandoned = true;
     if (abandoned) return filtered.data();
     if (y != filtered_index) {
-      filter_row<kSourceBpp>(row_at(source, y), columns, area.left, area.right, channels, filtered.data());
+      filter_row<kSourceBpp>(row_at(source, y), 0, columns, area.left, area.right, channels, filtered.data());
       filtered_index = y;
     }
     return filtered.data();
@@ -140,6 +142,94 @@ bool area_average(const ImageView& source, const MutableImageView& target, const
     if (span.last_weight) add(span.first + span.interior + 1, span.last_weight);
     if (abandoned) return false;
     write_pixel_row(sums.data(), total, width, channels,
+                    row_at(target, ty) + static_cast<ptrdiff_t>(area.left) * target.bytes_per_pixel,
+                    target.bytes_per_pixel);
+  }
+  return true;
+}
+
+// Shrinking rows: the whole source rows under one target row are first added up column by column
+// into 16-bit sums, each source byte once, in a loop the compiler runs many bytes at a time; then
+// only those sums and the partly covered rows at the two ends are filtered horizontally. The
+// sums are the same exact integers as in area_average(), so are the bytes. Up to 256 whole rows
+// per target row (255 * 256 stays in 16 bits): shrinking rows by more falls back to area_average().
+constexpr int32_t kMaxSummedRows = 256;
+
+template <int kSourceBpp>
+bool area_average_columns_first(const ImageView& source, const MutableImageView& target, const PixelRect& area,
+                                RowGate* gate) {
+  const AxisWeights columns = axis_weights(source.width, target.width);
+  const AxisWeights rows = axis_weights(source.height, target.height);
+  // The source bytes under the area's columns, all bytes of each pixel (the unused fourth one
+  // too: the column loop stays one plain run of bytes).
+  const Span& first_span = columns.spans[static_cast<size_t>(area.left)];
+  const Span& last_span = columns.spans[static_cast<size_t>(area.right - 1)];
+  const int32_t first_column = first_span.first;
+  const int32_t end_column = last_span.first + last_span.interior + (last_span.last_weight ? 2 : 1);
+  const size_t values = static_cast<size_t>(end_column - first_column) * kSourceBpp;
+  const ptrdiff_t offset = static_cast<ptrdiff_t>(first_column) * kSourceBpp;
+  const int32_t width = area.right - area.left;
+  const size_t row_values = static_cast<size_t>(width) * 3;
+  std::vector<uint16_t> whole_rows(values);
+  std::vector<uint64_t> filtered_whole(row_values), filtered_edge(row_values), sums(row_values);
+  int32_t rows_there = 0;
+  auto row = [&](int32_t y) -> const uint8_t* {
+    if (gate)
+      for (; rows_there <= y; ++rows_there)
+        if (!gate->wait_for_rows(rows_there + 1)) return nullptr;
+    return row_at(source, y) + offset;
+  };
+  // A partly covered row is usually shared by two neighbouring target rows: filtered once.
+  int32_t edge_index = -1;
+  auto edge = [&](int32_t y) -> const uint64_t* {
+    if (y != edge_index) {
+      const uint8_t* r = row(y);
+      if (!r) return nullptr;
+      filter_row<kSourceBpp>(r, first_column, columns, area.left, area.right, 3, filtered_edge.data());
+      edge_index = y;
+    }
+    return filtered_edge.data();
+  };
+  const uint64_t total = columns.total * rows.total;
+  for (int32_t ty = area.top; ty < area.bottom; ++ty) {
+    const Span& span = rows.spans[static_cast<size_t>(ty)];
+    const uint64_t* f = edge(span.first);
+    if (!f) return false;
+    for (size_t i = 0; i < row_values; ++i) sums[i] = span.first_weight * f[i];
+    if (span.interior > 0) {
+      // Two rows at a time where there are two: the sums are read and written half as often.
+      uint16_t* acc = whole_rows.data();
+      const uint8_t* r = row(span.first + 1);
+      if (!r) return false;
+      int32_t k = 2;
+      if (span.interior >= 2) {
+        const uint8_t* r2 = row(span.first + 2);
+        if (!r2) return false;
+        for (size_t i = 0; i < values; ++i) acc[i] = static_cast<uint16_t>(r[i] + r2[i]);
+        k = 3;
+      } else {
+        for (size_t i = 0; i < values; ++i) acc[i] = r[i];
+      }
+      for (; k + 1 <= span.interior; k += 2) {
+        r = row(span.first + k);
+        const uint8_t* r2 = r ? row(span.first + k + 1) : nullptr;
+        if (!r2) return false;
+        for (size_t i = 0; i < values; ++i) acc[i] = static_cast<uint16_t>(acc[i] + r[i] + r2[i]);
+      }
+      if (k <= span.interior) {
+        r = row(span.first + k);
+        if (!r) return false;
+        for (size_t i = 0; i < values; ++i) acc[i] = static_cast<uint16_t>(acc[i] + r[i]);
+      }
+      filter_row<kSourceBpp>(acc, first_column, columns, area.left, area.right, 3, filtered_whole.data());
+      for (size_t i = 0; i < row_values; ++i) sums[i] += rows.full * filtered_whole[i];
+    }
+    if (span.last_weight) {
+      f = edge(span.first + span.interior + 1);
+      if (!f) return false;
+      for (size_t i = 0; i < row_values; ++i) sums[i] += span.last_weight * f[i];
+    }
+    write_pixel_row(sums.data(), total, width, 3,
                     row_at(target, ty) + static_cast<ptrdiff_t>(area.left) * target.bytes_per_pixel,
                     target.bytes_per_pixel);
   }
@@ -232,6 +322,11 @@ bool scale_area(const ImageView& source, const MutableImageView& target, const P
     scale_nearest_area(source, target, area);
     return true;
   }
+  // Enlarging rows would add each source row into several target rows: the source is then
+  // filtered row by row once instead.
+  if (source.height >= target.height && source.height / target.height < kMaxSummedRows)
+    return source.bytes_per_pixel == 4 ? area_average_columns_first<4>(source, target, area, gate)
+                                       : area_average_columns_first<3>(source, target, area, gate);
   return source.bytes_per_pixel == 4 ? area_average<4>(source, target, area, gate)
                                      : area_average<3>(source, target, area, gate);
 }

@@ -72,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, AreaAverageSizes,
                                            SizeCase{150, 150, 150, 150}, SizeCase{7, 5, 3, 4},
                                            SizeCase{13, 1, 4, 3}, SizeCase{1, 9, 5, 2},
                                            SizeCase{1, 1, 6, 6}, SizeCase{149, 151, 150, 150},
-                                           SizeCase{1000, 3, 150, 150}));
+                                           SizeCase{1000, 3, 150, 150}, SizeCase{40, 300, 7, 9},
+                                           SizeCase{9, 700, 4, 3}));
 
 TEST(AreaAverage, EqualSizeIsAnExactCopy) {
   const Image src = pattern(37, 23);
@@ -124,6 +125,27 @@ TEST(AreaAverage, OnePixelSourceFillsTheTarget) {
     ASSERT_EQ(dst.bytes[i * 3], 1);
     ASSERT_EQ(dst.bytes[i * 3 + 1], 2);
     ASSERT_EQ(dst.bytes[i * 3 + 2], 3);
+  }
+}
+
+// Shrinking rows adds whole source rows up in narrow sums before weighting them: white pictures
+// shrunk by factors around where those sums would overflow, with an edge row that is only partly
+// covered, stay white; and a partial area, also four bytes a pixel, gives the whole scale's bytes.
+TEST(AreaAverage, TallWhiteSourcesShrunkByLargeFactorsStayWhite) {
+  for (const int32_t factor : {2, 255, 256, 257, 300, 1000}) {
+    for (const int32_t bpp : {3, 4}) {
+      const int32_t height = 3 * factor + 1;
+      Image src(5, height, bpp);
+      for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < 5; ++x) std::memset(src.at(x, y), 0xFF, 3);
+      Image whole(2, 3, 4), part(2, 3, 4);
+      scale_area_average(src.view(), whole.mutable_view());
+      for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 2; ++x)
+          for (int32_t c = 0; c < 3; ++c) ASSERT_EQ(whole.at(x, y)[c], 0xFF) << factor << " " << bpp;
+      scale_area_average_area(src.view(), part.mutable_view(), PixelRect{1, 1, 2, 3});
+      for (int32_t y = 1; y < 3; ++y) EXPECT_EQ(std::memcmp(part.at(1, y), whole.at(1, y), 4), 0) << factor;
+    }
   }
 }
 

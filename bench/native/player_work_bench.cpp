@@ -1,0 +1,120 @@
+// The work behind two Wine figures, on one thread and without the platform, so that it can be
+// counted in instructions (valgrind --tool=callgrind) on a machine too busy for clocks:
+//   gif_player_step_ms     one frame step of the 1000 x 1000 GIF that gif_player_cpu plays (decode,
+//                          composition onto the canvas) and the rescale of what it changed to
+//                          150 x 150, per frame
+//   jpeg_decode_24mp_ms    the bare decode of the 24-megapixel JPEG that import_vs_decode imports
+//   jpeg_scale_24mp_ms     the area-averaging of its pixels to 150 x 150, as the scale beside the
+//                          decoder does it (asking for each row before reading it)
+// With an argument "gif" or "jpeg" only that part runs; with "--digests" after it, a digest of
+// each scaled result follows (what an optimisation must leave as it is).
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "bench/common/paired.h"
+#include "picture/decoders.h"
+#include "picture/gif.h"
+#include "picture/gif_animation.h"
+#include "picture/scaler.h"
+#include "tests/native/gif_writer.h"
+#include "tests/native/jpeg_writer.h"
+
+namespace {
+
+using namespace korvane;
+
+// A digest of the scaled bytes: what an optimisation must leave as it is.
+uint64_t digest(const std::vector<uint8_t>& bytes) {
+  uint64_t h = 1469598103934665603u;
+  for (uint8_t b : bytes) h = (h ^ b) * 1099511628211u;
+  return h;
+}
+
+// The same file as the Wine benchmark's gif_player_cpu.
+std::vector<uint8_t> player_gif() {
+  constexpr int kSide = 1000, kFrames = 100;
+  std::vector<uint32_t> table(256);
+  for (uint32_t i = 0; i < 256; ++i) table[i] = (i * 0x010203u) & 0xFFFFFF;
+  std::vector<test::GifTestImage> frames(kFrames);
+  for (int f = 0; f < kFrames; ++f) {
+    test::GifTestImage& frame = frames[static_cast<size_t>(f)];
+    frame.width = kSide;
+    frame.height = kSide;
+    frame.delay = 10;
+    frame.indices.resize(static_cast<size_t>(kSide) * kSide);
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x)
+        frame.indices[static_cast<size_t>(y) * kSide + x] = static_cast<uint8_t>((x + y + f * 7) / 8);
+  }
+  return test::make_gif(kSide, kSide, table, frames);
+}
+
+uint64_t gif_steps(const std::vector<uint8_t>& gif, int steps) {
+  GifStream stream;
+  if (!parse_gif_header(ByteSpan{gif.data(), gif.size()}, stream)) return 0;
+  GifAnimation animation(std::move(stream));
+  if (!animation.make_canvas()) return 0;
+  std::vector<uint8_t> scaled(150 * 150 * 4);
+  const MutableImageView target{scaled.data(), 150, 150, 600, 4};
+  for (int i = 0; i < steps; ++i) {
+    animation.step();
+    const ImageView source = animation.canvas()->view();
+    for (const PixelRect& changed : {animation.last_change().restored, animation.last_change().drawn}) {
+      const PixelRect area = target_area_of(changed, source.width, source.height, 150, 150);
+      if (!area.empty()) scale_area_average_area(source, target, area);
+    }
+  }
+  return digest(scaled);
+}
+
+// The same file as the Wine benchmark's import_vs_decode.
+std::vector<uint8_t> photo_like_jpeg(int width, int height) {
+  uint32_t seed = 12345;
+  return test::write_jpeg(width, height, 90, false, [&](int y, uint8_t* row) {
+    for (int x = 0; x < width; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      const int noise = static_cast<int>(seed >> 28) - 8;
+      row[3 * x] = static_cast<uint8_t>(std::clamp(x * 255 / width + noise, 0, 255));
+      row[3 * x + 1] = static_cast<uint8_t>(std::clamp(y * 255 / height + noise, 0, 255));
+      row[3 * x + 2] = static_cast<uint8_t>(std::clamp(128 + ((x / 40 + y / 40) % 2) * 60 + noise, 0, 255));
+    }
+  });
+}
+
+struct AllRows : RowGate {
+  bool wait_for_rows(int32_t) override { return true; }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool gif = argc < 2 || std::strcmp(argv[1], "gif") == 0;
+  const bool jpeg = argc < 2 || std::strcmp(argv[1], "jpeg") == 0;
+  const bool digests = argc > 2 && std::strcmp(argv[2], "--digests") == 0;
+  if (gif) {
+    const std::vector<uint8_t> file = player_gif();
+    constexpr int kSteps = 20;
+    uint64_t scaled = 0;
+    const double seconds = bench::seconds_of([&] { scaled = gif_steps(file, kSteps); });
+    std::printf("gif_player_step_ms: %.2f\n", seconds * 1000 / kSteps);
+    if (digests) std::printf("gif_player_scaled_digest: %016llx\n", static_cast<unsigned long long>(scaled));
+  }
+  if (jpeg) {
+    const std::vector<uint8_t> file = photo_like_jpeg(6000, 4000);
+    std::optional<DecodedPicture> decoded;
+    const double decode = bench::seconds_of([&] { decoded = decode_jpeg(ByteSpan{file.data(), file.size()}); });
+    if (!decoded) return 1;
+    const ptrdiff_t stride = static_cast<ptrdiff_t>(decoded->width) * 3;
+    const ImageView source{decoded->pixels.bytes.get() + (decoded->height - 1) * stride, decoded->width,
+                           decoded->height, -stride, 3};
+    std::vector<uint8_t> scaled(150 * 150 * 4);
+    AllRows gate;
+    const double scale = bench::seconds_of(
+        [&] { scale_area_average(source, MutableImageView{scaled.data(), 150, 150, 600, 4}, gate); });
+    std::printf("jpeg_decode_24mp_ms: %.1f\njpeg_scale_24mp_ms: %.1f\n", decode * 1000, scale * 1000);
+    if (digests) std::printf("jpeg_scaled_digest: %016llx\n", static_cast<unsigned long long>(digest(scaled)));
+  }
+  return 0;
+}
