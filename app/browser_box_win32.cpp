@@ -76,8 +76,8 @@ class BrowserBox : public Control, public WindowBase<BrowserBox> {
   // Makes the control and activates it in place over the host's client area; on any refusal
   // undoes what was done and leaves the host window alone.
   bool embed() {
-    if (FAILED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IWebBrowser2,
-                                browser_.put_void())) ||
+    if (FAILED(
+            CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IWebBrowser2, browser_.put_void())) ||
         FAILED(browser_->QueryInterface(IID_IOleObject, object_.put_void()))) {
       unembed();
       return false;
@@ -104,8 +104,7 @@ class BrowserBox : public Control, public WindowBase<BrowserBox> {
     active_object_.reset();
     if (object_) {
       ComPtr<IOleInPlaceObject> in_place;
-      if (SUCCEEDED(object_->QueryInterface(IID_IOleInPlaceObject, in_place.put_void())))
-        in_place->InPlaceDeactivate();
+      if (SUCCEEDED(object_->QueryInterface(IID_IOleInPlaceObject, in_place.put_void()))) in_place->InPlaceDeactivate();
       if (client_site_set_) object_->SetClientSite(nullptr);
       object_->Close(OLECLOSE_NOSAVE);
     }

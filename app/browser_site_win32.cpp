@@ -51,8 +51,8 @@ STDMETHODIMP BrowserSite::GetWindow(HWND* out) {
   return host_ ? S_OK : E_FAIL;
 }
 
-STDMETHODIMP BrowserSite::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document,
-                                           LPRECT position, LPRECT clip, LPOLEINPLACEFRAMEINFO frame_info) {
+STDMETHODIMP BrowserSite::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, LPRECT position,
+                                           LPRECT clip, LPOLEINPLACEFRAMEINFO frame_info) {
   if (frame) *frame = nullptr;
   if (document) *document = nullptr;
   if (!frame || !document || !position || !clip || !frame_info) return E_POINTER;

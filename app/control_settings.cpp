@@ -20,9 +20,7 @@ bool read_text(RecordReader& r, std::string& out) {
 }
 
 // Reads the version word; false when it is missing or above what the kind knows.
-bool read_version(RecordReader& r, uint32_t newest, uint32_t& version) {
-  return r.u32(version) && version <= newest;
-}
+bool read_version(RecordReader& r, uint32_t newest, uint32_t& version) { return r.u32(version) && version <= newest; }
 
 }  // namespace
 

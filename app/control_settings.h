@@ -27,12 +27,12 @@ struct WindowSettings {
   bool esc_closes = false;
   bool f1_opens_help = false;
   int32_t help_topic = 0;
-  bool shown_in_taskbar = true;      // version 2
-  bool drag_anywhere = false;        // version 3
-  int32_t window_shape = 0;          // version 3
-  bool always_on_top = false;        // version 4
-  bool caption_stays_active = false; // version 5
-  std::string class_name;            // version 6; empty means "WTWindow"
+  bool shown_in_taskbar = true;       // version 2
+  bool drag_anywhere = false;         // version 3
+  int32_t window_shape = 0;           // version 3
+  bool always_on_top = false;         // version 4
+  bool caption_stays_active = false;  // version 5
+  std::string class_name;             // version 6; empty means "WTWindow"
   ByteSpan background_picture, icon, background_music;
   std::string caption;
   std::string help_file;

@@ -42,8 +42,7 @@ void fatal_error_report(const char* message) {
   // A window torn down on the way here may have posted the quit message, which would end the
   // box's own message loop at once.
   MSG pending;
-  while (PeekMessageW(&pending, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-  }
+  while (PeekMessageW(&pending, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {}
   wchar_t wide_text[1024];
   wchar_t wide_caption[16];
   shown_wide_into(text, wide_text, 1024);

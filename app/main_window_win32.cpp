@@ -90,15 +90,17 @@ bool MainWindow::create_main_window() {
   creation.width = own.width;
   creation.height = own.height;
   if (!create_window(creation)) return false;
-  
+
   RECT rect;
   GetWindowRect(hwnd(), &rect);
   if (rect.right - rect.left != own.width || rect.bottom - rect.top != own.height)
     MoveWindow(hwnd(), rect.left, rect.top, own.width, own.height, FALSE);
 
   if (settings_.icon.empty()) {
-    big_icon_ = IconHandle(static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(kApplicationIcon), IMAGE_ICON, 32, 32, 0)));
-    small_icon_ = IconHandle(static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(kApplicationIcon), IMAGE_ICON, 16, 16, 0)));
+    big_icon_ =
+        IconHandle(static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(kApplicationIcon), IMAGE_ICON, 32, 32, 0)));
+    small_icon_ =
+        IconHandle(static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(kApplicationIcon), IMAGE_ICON, 16, 16, 0)));
   }
   if (big_icon_) SendMessageA(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon_.get()));
   if (small_icon_) SendMessageA(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_.get()));
@@ -244,8 +246,7 @@ bool MainWindow::pre_translate(const MSG& message) {
       if (ctrl || shift || alt || !settings_.esc_closes) return false;
       SendMessageA(hwnd(), WM_CLOSE, 0, 0);
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

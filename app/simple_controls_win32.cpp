@@ -90,10 +90,10 @@ std::unique_ptr<Control> create_button(ByteSpan record, const ControlPlace& plac
   if (!settings) return nullptr;
   DWORD style = child_style(place) | WS_TABSTOP | BS_CENTER | BS_VCENTER | BS_MULTILINE |
                 (settings->button_type == 1 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-  HWND hwnd = CreateWindowExW(0, L"BUTTON", shown_wide(settings->caption.c_str()).c_str(), style, place.left, place.top,
-                              place.width, place.height, parent,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(place.child_id)), GetModuleHandleW(nullptr),
-                              nullptr);
+  HWND hwnd =
+      CreateWindowExW(0, L"BUTTON", shown_wide(settings->caption.c_str()).c_str(), style, place.left, place.top,
+                      place.width, place.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(place.child_id)),
+                      GetModuleHandleW(nullptr), nullptr);
   if (!hwnd) return nullptr;
   SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
   return std::make_unique<Button>(hwnd);

@@ -11,7 +11,6 @@
 namespace korvane {
 namespace {
 
-
 class PictureBoxControl : public Control {
  public:
   explicit PictureBoxControl(std::unique_ptr<PictureBox> box) : box_(std::move(box)) {}

@@ -68,8 +68,7 @@ std::optional<WindowDefinition> read_window_definition(ByteSpan block) {
   r.counted(text_b);
   r.u32(record_count);
   r.u32(area_length);
-  if (!r.ok() || record_count == 0 || record_count > kMaxRecords || area_length > r.remaining())
-    return std::nullopt;
+  if (!r.ok() || record_count == 0 || record_count > kMaxRecords || area_length > r.remaining()) return std::nullopt;
   ByteSpan area{block.data + r.position(), area_length};
 
   RecordReader tables(area);

@@ -42,8 +42,6 @@ struct WindowDefinition {
 // Nothing when the block cannot be read.
 std::optional<WindowDefinition> read_window_definition(ByteSpan block);
 
-inline ByteSpan stored_window_definition() {
-  return ByteSpan{kWindowDefinitionBlock, kWindowDefinitionBlockSize};
-}
+inline ByteSpan stored_window_definition() { return ByteSpan{kWindowDefinitionBlock, kWindowDefinitionBlockSize}; }
 
 }  // namespace korvane

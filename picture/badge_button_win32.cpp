@@ -128,7 +128,8 @@ RegionHandle region_from_rects(const ShapeRect* rects, size_t count) {
     bounds.bottom = std::max(bounds.bottom, out[i].bottom);
   }
   header->rcBound = bounds;
-  return RegionHandle(ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), reinterpret_cast<RGNDATA*>(data.data())));
+  return RegionHandle(
+      ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), reinterpret_cast<RGNDATA*>(data.data())));
 }
 
 // The region of the bitmap's pixels that do not match `key`; null when it cannot be built.
@@ -359,8 +360,7 @@ void PictureButton::Window::OnEnable() {
 PictureButton::PictureButton(std::unique_ptr<Window> window) : window_(std::move(window)) {}
 PictureButton::~PictureButton() = default;
 
-std::unique_ptr<PictureButton> PictureButton::create(ByteSpan settings_record, const ControlPlace& place,
-                                                     HWND parent) {
+std::unique_ptr<PictureButton> PictureButton::create(ByteSpan settings_record, const ControlPlace& place, HWND parent) {
   const std::optional<PictureButtonSettings> settings = parse_picture_button_settings(settings_record);
   if (!settings) return nullptr;
   auto window = std::make_unique<Window>(*settings);

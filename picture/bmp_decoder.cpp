@@ -16,15 +16,16 @@ constexpr uint64_t kFileHeaderSize = 14;
 // 124 version 5). Anything else is read as the 40-byte header.
 uint64_t colour_table_offset(uint32_t info_header_size) {
   switch (info_header_size) {
-    case 40: case 52: case 56: case 108: case 124:
-      return kFileHeaderSize + info_header_size;
-    default:
-      return kFileHeaderSize + 40;
+    case 40:
+    case 52:
+    case 56:
+    case 108:
+    case 124: return kFileHeaderSize + info_header_size;
+    default: return kFileHeaderSize + 40;
   }
 }
 
-void expand_indexed_row(const uint8_t* in, uint8_t* out, uint32_t width, int bits,
-                        const uint8_t (&palette)[256][3]) {
+void expand_indexed_row(const uint8_t* in, uint8_t* out, uint32_t width, int bits, const uint8_t (&palette)[256][3]) {
   const int per_byte = 8 / bits;
   const unsigned mask = (1u << bits) - 1;
   uint32_t x = 0;
@@ -56,7 +57,8 @@ std::optional<DecodedPicture> decode_bmp(ByteSpan bytes, DecodeFailure* why) {
   in.u16(28, bits);
   in.u32(30, compression);
   in.u32(46, colours_used);
-  if (compression != 0) return refuse(why, DecodeFailure::unsupported);  // run-length and bit-field bitmaps are not decoded
+  if (compression != 0)
+    return refuse(why, DecodeFailure::unsupported);  // run-length and bit-field bitmaps are not decoded
 
   uint8_t palette[256][3] = {};  // indexes past a short table show black
   uint64_t consumed = colour_table_offset(info_header_size);
@@ -103,15 +105,11 @@ std::optional<DecodedPicture> decode_bmp(ByteSpan bytes, DecodeFailure* why) {
     // Output rows run bottom first; file rows run bottom first unless the height is negative.
     uint8_t* out_row = out + (top_down ? height - 1 - i : i) * row_bytes_out;
     switch (bits) {
-      case 24:
-        std::memcpy(out_row, file_row, row_bytes_out);
-        break;
+      case 24: std::memcpy(out_row, file_row, row_bytes_out); break;
       case 32:
         for (uint64_t x = 0; x < width; ++x) std::memcpy(out_row + 3 * x, file_row + 4 * x, 3);
         break;
-      default:
-        expand_indexed_row(file_row, out_row, static_cast<uint32_t>(width), bits, palette);
-        break;
+      default: expand_indexed_row(file_row, out_row, static_cast<uint32_t>(width), bits, palette); break;
     }
   }
   return picture;

@@ -16,9 +16,9 @@ constexpr int32_t kBmpHeaderSize = 54;
 // Row stride and total file length for width x height, or nullopt when either is not positive
 // or the image would not fit a byte value (whose length is a signed 32-bit count).
 struct BmpLayout {
-  int32_t row_stride = 0;   // 3 * width rounded up to a multiple of 4
-  int32_t image_size = 0;   // row_stride * height (biSizeImage)
-  int32_t file_size = 0;    // 54 + image_size (bfSize)
+  int32_t row_stride = 0;  // 3 * width rounded up to a multiple of 4
+  int32_t image_size = 0;  // row_stride * height (biSizeImage)
+  int32_t file_size = 0;   // 54 + image_size (bfSize)
 };
 std::optional<BmpLayout> bmp_layout(int32_t width, int32_t height);
 

@@ -40,9 +40,7 @@ class ByteReader {
   size_t size() const { return size_; }
   const uint8_t* data() const { return data_; }
   // True when [offset, offset + count) lies inside the bytes.
-  bool has(uint64_t offset, uint64_t count) const {
-    return offset <= size_ && count <= size_ - offset;
-  }
+  bool has(uint64_t offset, uint64_t count) const { return offset <= size_ && count <= size_ - offset; }
   bool u8(uint64_t offset, uint8_t& out) const {
     if (!has(offset, 1)) return false;
     out = data_[offset];

@@ -87,8 +87,8 @@ Bytes read_back(HBITMAP bitmap, int32_t width, int32_t height) {
   info.bmiHeader.biSizeImage = 0;
   Bytes file = Bytes::allocate(layout->file_size);
   std::memset(file.data(), 0, static_cast<size_t>(layout->file_size));  // row padding reads as zeros
-  const int rows = GetDIBits(screen.get(), bitmap, 0, static_cast<UINT>(height), file.data() + kBmpHeaderSize,
-                             &info, DIB_RGB_COLORS);
+  const int rows = GetDIBits(screen.get(), bitmap, 0, static_cast<UINT>(height), file.data() + kBmpHeaderSize, &info,
+                             DIB_RGB_COLORS);
   if (rows != height) return Bytes();
   write_bmp_headers(file.data(), width, height, layout->image_size);
   return file;

@@ -16,8 +16,7 @@ constexpr size_t kEntrySize = 12;
 // Reads the TIFF's numbers in its own byte order; every read is checked against the TIFF's size.
 class TiffReader {
  public:
-  TiffReader(const uint8_t* data, size_t size, bool big_endian)
-      : data_(data), size_(size), big_endian_(big_endian) {}
+  TiffReader(const uint8_t* data, size_t size, bool big_endian) : data_(data), size_(size), big_endian_(big_endian) {}
   bool has(uint64_t offset, uint64_t count) const { return offset <= size_ && count <= size_ - offset; }
   bool u16(uint64_t offset, uint16_t& out) const {
     if (!has(offset, 2)) return false;
@@ -47,9 +46,12 @@ int exif_orientation_of_block(ByteSpan app1) {
   const uint8_t* tiff = app1.data + kExifHeaderSize;
   const size_t size = app1.size - kExifHeaderSize;
   bool big_endian;
-  if (tiff[0] == 'I' && tiff[1] == 'I') big_endian = false;
-  else if (tiff[0] == 'M' && tiff[1] == 'M') big_endian = true;
-  else return kAsStored;
+  if (tiff[0] == 'I' && tiff[1] == 'I')
+    big_endian = false;
+  else if (tiff[0] == 'M' && tiff[1] == 'M')
+    big_endian = true;
+  else
+    return kAsStored;
   const TiffReader in(tiff, size, big_endian);
   uint16_t magic = 0, count = 0;
   uint32_t ifd0 = 0, next_ifd = 0;
@@ -86,7 +88,7 @@ int jpeg_exif_orientation(ByteSpan jpeg) {
     while (pos + 1 < size && b[pos + 1] == 0xFF) ++pos;  // fill bytes
     if (pos + 4 > size) return kAsStored;
     const uint8_t marker = b[pos + 1];
-    if (marker == 0xDA || marker == 0xD9) return kAsStored;  // start of scan, end of image
+    if (marker == 0xDA || marker == 0xD9) return kAsStored;      // start of scan, end of image
     if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length field
       pos += 2;
       continue;

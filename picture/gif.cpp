@@ -29,14 +29,10 @@ constexpr size_t kCopySlack = 8;
 // buffers are sized.
 constexpr uint64_t kMaxPixelsPerDataByte = 4096;
 
-bool has_signature(const uint8_t* b) {
-  return std::memcmp(b, "GIF87a", 6) == 0 || std::memcmp(b, "GIF89a", 6) == 0;
-}
+bool has_signature(const uint8_t* b) { return std::memcmp(b, "GIF87a", 6) == 0 || std::memcmp(b, "GIF89a", 6) == 0; }
 
 // Global table size in bytes, or 0 when there is none.
-size_t global_table_bytes(uint8_t packed) {
-  return (packed & 0x80) ? size_t{3} << ((packed & 7) + 1) : 0;
-}
+size_t global_table_bytes(uint8_t packed) { return (packed & 0x80) ? size_t{3} << ((packed & 7) + 1) : 0; }
 
 // Codes least significant bit first; past the end of the data every bit reads as one.
 class BitReader {
@@ -195,8 +191,8 @@ bool decode_lzw(const uint8_t* data, size_t size, int min_code_size, uint8_t* ou
 }
 
 // Frame rows in stream order: straight, or the four interlace passes.
-void lay_out_rows(const uint8_t* linear, uint8_t* rows, int32_t width, int32_t height,
-                  int32_t stride, bool interlaced) {
+void lay_out_rows(const uint8_t* linear, uint8_t* rows, int32_t width, int32_t height, int32_t stride,
+                  bool interlaced) {
   static const int kPassStart[4] = {0, 4, 2, 1};
   static const int kPassStep[4] = {8, 8, 4, 2};
   const int passes = interlaced ? 4 : 1;
@@ -389,9 +385,12 @@ bool next_gif_frame(GifStream& state, GifFrame& frame, DecodeFailure* why) {
       continue;
     }
     size_t fixed = 0;
-    if (label == 0x01) fixed = 13;       // plain text: its 12-byte block and the size byte
-    else if (label == 0xFF) fixed = 12;  // application: its 11-byte block and the size byte
-    else if (label != 0xFE) return fail(why, DecodeFailure::bad_data);
+    if (label == 0x01)
+      fixed = 13;  // plain text: its 12-byte block and the size byte
+    else if (label == 0xFF)
+      fixed = 12;  // application: its 11-byte block and the size byte
+    else if (label != 0xFE)
+      return fail(why, DecodeFailure::bad_data);
     if (s.size() - pos < fixed) break;
     pos += fixed;
     if (!skip_sub_blocks(s, pos)) break;

@@ -16,16 +16,16 @@ namespace korvane {
 struct GifStream {
   uint16_t screen_width = 0;
   uint16_t screen_height = 0;
-  uint8_t background_index = 0;   // read and kept, never used
-  int global_colour_count = 0;    // 0 when there is no global table
+  uint8_t background_index = 0;        // read and kept, never used
+  int global_colour_count = 0;         // 0 when there is no global table
   uint8_t global_table[256 * 3] = {};  // red, green, blue
-  std::vector<uint8_t> stream;    // private copy of everything after the header and global table
+  std::vector<uint8_t> stream;         // private copy of everything after the header and global table
   size_t read_position = 0;
   // Frame control values, set by the walker when it passes a graphic control extension.
-  uint32_t disposal_code = 0;     // packed byte AND 0x1C, unshifted: 0, 4, 8, 12 (higher: reserved)
+  uint32_t disposal_code = 0;  // packed byte AND 0x1C, unshifted: 0, 4, 8, 12 (higher: reserved)
   bool transparency = false;
   uint8_t transparent_index = 0;
-  uint16_t delay = 0;             // hundredths of a second
+  uint16_t delay = 0;  // hundredths of a second
   // Placement of the last frame decoded.
   int32_t frame_left = 0, frame_top = 0, frame_width = 0, frame_height = 0;
   // Colour of the transparent index in the table the last frame used (set only with transparency).

@@ -32,12 +32,8 @@ bool GifAnimation::step() {
   return true;
 }
 
-uint32_t GifAnimation::delay_ms() const {
-  return stream_.delay == 0 ? 50u : uint32_t{stream_.delay} * 10u;
-}
+uint32_t GifAnimation::delay_ms() const { return stream_.delay == 0 ? 50u : uint32_t{stream_.delay} * 10u; }
 
-bool gif_is_single_image(const GifStream& s) {
-  return s.read_position + 1 >= s.stream.size();
-}
+bool gif_is_single_image(const GifStream& s) { return s.read_position + 1 >= s.stream.size(); }
 
 }  // namespace korvane

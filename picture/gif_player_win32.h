@@ -19,8 +19,7 @@ namespace korvane {
 
 class GifPlayer {
  public:
-  GifPlayer(HWND window, std::unique_ptr<GifAnimation> animation)
-      : window_(window), animation_(std::move(animation)) {}
+  GifPlayer(HWND window, std::unique_ptr<GifAnimation> animation) : window_(window), animation_(std::move(animation)) {}
   ~GifPlayer() { stop(); }
   GifPlayer(const GifPlayer&) = delete;
   GifPlayer& operator=(const GifPlayer&) = delete;

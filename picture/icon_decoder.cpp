@@ -80,7 +80,8 @@ std::optional<DecodedPicture> decode_icon(ByteSpan bytes, DecodeFailure* why) {
   }
   if (width <= 0 || height <= 0) return refuse(why, DecodeFailure::no_pixels);
   if (width > kMaxIconSide || height > kMaxIconSide) return refuse(why, DecodeFailure::too_large);
-  if (!is_png(image) && !dib_image_is_complete(image, width, height, bits)) return refuse(why, DecodeFailure::truncated);
+  if (!is_png(image) && !dib_image_is_complete(image, width, height, bits))
+    return refuse(why, DecodeFailure::truncated);
 
   DecodedPicture picture;
   picture.kind = type == 1 ? PictureKind::icon : PictureKind::cursor;

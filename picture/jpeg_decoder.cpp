@@ -176,8 +176,7 @@ bool run(JpegJob& job, ByteSpan bytes, DecodeObserver* observer) {
     JSAMPROW rows[kRowsPerCall];
     // CMYK rows pass through a few rows of scratch on their way to their place.
     JSAMPARRAY scratch = nullptr;
-    if (cmyk)
-      scratch = (*cinfo.mem->alloc_sarray)(common, JPOOL_IMAGE, width * 4, kRowsPerCall);
+    if (cmyk) scratch = (*cinfo.mem->alloc_sarray)(common, JPOOL_IMAGE, width * 4, kRowsPerCall);
     while (cinfo.output_scanline < height) {
       const JDIMENSION first = cinfo.output_scanline;
       const JDIMENSION n = height - first < kRowsPerCall ? height - first : kRowsPerCall;

@@ -17,14 +17,46 @@ void orient_image(const ImageView& source, const MutableImageView& target, int o
   const ptrdiff_t last_x = static_cast<ptrdiff_t>(w - 1) * px, last_y = static_cast<ptrdiff_t>(h - 1) * row;
   ptrdiff_t origin = 0, step_x = 0, step_y = 0;  // source offsets of (0, 0), per X, per Y
   switch (orientation) {
-    case 1: origin = 0; step_x = px; step_y = row; break;                    // x = X, y = Y
-    case 2: origin = last_x; step_x = -px; step_y = row; break;              // x = w-1-X
-    case 3: origin = last_x + last_y; step_x = -px; step_y = -row; break;    // x = w-1-X, y = h-1-Y
-    case 4: origin = last_y; step_x = px; step_y = -row; break;              // y = h-1-Y
-    case 5: origin = 0; step_x = row; step_y = px; break;                    // x = Y, y = X
-    case 6: origin = last_y; step_x = -row; step_y = px; break;              // x = Y, y = h-1-X
-    case 7: origin = last_x + last_y; step_x = -row; step_y = -px; break;    // x = w-1-Y, y = h-1-X
-    case 8: origin = last_x; step_x = row; step_y = -px; break;              // x = w-1-Y, y = X
+    case 1:
+      origin = 0;
+      step_x = px;
+      step_y = row;
+      break;  // x = X, y = Y
+    case 2:
+      origin = last_x;
+      step_x = -px;
+      step_y = row;
+      break;  // x = w-1-X
+    case 3:
+      origin = last_x + last_y;
+      step_x = -px;
+      step_y = -row;
+      break;  // x = w-1-X, y = h-1-Y
+    case 4:
+      origin = last_y;
+      step_x = px;
+      step_y = -row;
+      break;  // y = h-1-Y
+    case 5:
+      origin = 0;
+      step_x = row;
+      step_y = px;
+      break;  // x = Y, y = X
+    case 6:
+      origin = last_y;
+      step_x = -row;
+      step_y = px;
+      break;  // x = Y, y = h-1-X
+    case 7:
+      origin = last_x + last_y;
+      step_x = -row;
+      step_y = -px;
+      break;  // x = w-1-Y, y = h-1-X
+    case 8:
+      origin = last_x;
+      step_x = row;
+      step_y = -px;
+      break;  // x = w-1-Y, y = X
   }
   for (int32_t y = 0; y < target.height; ++y) {
     const uint8_t* in = source.rows + origin + static_cast<ptrdiff_t>(y) * step_y;
@@ -37,12 +69,12 @@ void orient_image(const ImageView& source, const MutableImageView& target, int o
   }
 }
 
-bool orient_pixels(std::vector<uint8_t>& pixels, int32_t stored_width, int32_t stored_height,
-                   int32_t bytes_per_pixel, int orientation) {
+bool orient_pixels(std::vector<uint8_t>& pixels, int32_t stored_width, int32_t stored_height, int32_t bytes_per_pixel,
+                   int orientation) {
   if (orientation <= kOrientationAsStored || orientation > 8) return true;
   if (stored_width <= 0 || stored_height <= 0 || (bytes_per_pixel != 3 && bytes_per_pixel != 4)) return false;
-  const size_t size = static_cast<size_t>(stored_width) * static_cast<size_t>(stored_height) *
-                      static_cast<size_t>(bytes_per_pixel);
+  const size_t size =
+      static_cast<size_t>(stored_width) * static_cast<size_t>(stored_height) * static_cast<size_t>(bytes_per_pixel);
   if (pixels.size() < size) return false;
   std::vector<uint8_t> oriented;
   try {

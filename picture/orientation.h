@@ -36,7 +36,7 @@ void orient_image(const ImageView& source, const MutableImageView& target, int o
 // Orients top-down rows of `bytes_per_pixel`-byte pixels (no padding) of a stored_width x
 // stored_height picture; afterwards they are rows of the oriented picture. False, leaving them
 // as stored, when there is no memory for the copy this takes.
-bool orient_pixels(std::vector<uint8_t>& pixels, int32_t stored_width, int32_t stored_height,
-                   int32_t bytes_per_pixel, int orientation);
+bool orient_pixels(std::vector<uint8_t>& pixels, int32_t stored_width, int32_t stored_height, int32_t bytes_per_pixel,
+                   int orientation);
 
 }  // namespace korvane

@@ -83,8 +83,8 @@ bool block_is_backed(uint64_t block_size, size_t input_size) {
   return block_size <= checked_add(checked_mul(input_size, kMaxBlockPerInputByte), kSmallBlockAllowance);
 }
 
-std::optional<DecodedPicture> decode_pcx8(ByteSpan bytes, uint32_t width, uint32_t height,
-                                          uint16_t bytes_per_line, DecodeFailure* why) {
+std::optional<DecodedPicture> decode_pcx8(ByteSpan bytes, uint32_t width, uint32_t height, uint16_t bytes_per_line,
+                                          DecodeFailure* why) {
   // A row shorter than the picture would make the DIB's rows reach past the block.
   if (bytes_per_line < width) return refuse(why, DecodeFailure::bad_header);
   const uint64_t row_length = round_up(bytes_per_line, 4);
@@ -125,8 +125,8 @@ std::optional<DecodedPicture> decode_pcx8(ByteSpan bytes, uint32_t width, uint32
   return picture;
 }
 
-std::optional<DecodedPicture> decode_pcx1(ByteSpan bytes, uint32_t width, uint32_t height,
-                                          uint16_t bytes_per_line, DecodeFailure* why) {
+std::optional<DecodedPicture> decode_pcx1(ByteSpan bytes, uint32_t width, uint32_t height, uint16_t bytes_per_line,
+                                          DecodeFailure* why) {
   const uint64_t row_length = round_up((uint64_t{width} + 7) / 8, 2);
   const uint64_t block_size = row_length * height;
   if (!block_is_backed(block_size, bytes.size)) return refuse(why, DecodeFailure::too_large);

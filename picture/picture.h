@@ -26,15 +26,15 @@ enum class PictureKind { unrecognised, bmp, jpeg, icon, cursor, gif, pcx8, pcx1 
 // Why a decoder gave no picture. Callers that only need "a picture or not" ignore it; tests and
 // diagnostics use it to tell a hostile header from a short file or a format variant left out.
 enum class DecodeFailure {
-  none,             // a picture came back
-  unrecognised,     // no known signature, or fewer bytes than one
-  truncated,        // the data ends before something its headers place inside it
-  bad_header,       // a header field outside its range or contradicting another
-  no_pixels,        // no image in the data, or one of zero width or height
-  too_large,        // more pixels than allowed, or than the data could possibly back
-  unsupported,      // a valid variant this program leaves out (a compression, a bit depth)
-  bad_data,         // coded data that breaks its format's rules
-  bad_lzw_code,     // a GIF code past the table's next free entry
+  none,          // a picture came back
+  unrecognised,  // no known signature, or fewer bytes than one
+  truncated,     // the data ends before something its headers place inside it
+  bad_header,    // a header field outside its range or contradicting another
+  no_pixels,     // no image in the data, or one of zero width or height
+  too_large,     // more pixels than allowed, or than the data could possibly back
+  unsupported,   // a valid variant this program leaves out (a compression, a bit depth)
+  bad_data,      // coded data that breaks its format's rules
+  bad_lzw_code,  // a GIF code past the table's next free entry
   out_of_memory,
 };
 const char* decode_failure_name(DecodeFailure failure);
@@ -54,8 +54,8 @@ struct PixelBlock {
 };
 
 struct IconImage {
-  size_t offset = 0;        // of the chosen image inside the input bytes
-  size_t size = 0;          // its byte count, checked to lie inside the input
+  size_t offset = 0;  // of the chosen image inside the input bytes
+  size_t size = 0;    // its byte count, checked to lie inside the input
   int32_t requested_width = 0;
   int32_t requested_height = 0;  // half the stored height: colour and mask rows counted together
   uint16_t bit_count = 0;

@@ -113,14 +113,10 @@ std::optional<PictureBoxSettings> parse_picture_box_settings(ByteSpan record) {
 TrueColourPicture true_colour_of(const DecodedPicture& picture) {
   switch (picture.kind) {
     case PictureKind::bmp:
-    case PictureKind::jpeg:
-      return true_colour_of_bgr(picture);
-    case PictureKind::pcx8:
-      return true_colour_of_pcx8(picture);
-    case PictureKind::pcx1:
-      return true_colour_of_pcx1(picture);
-    default:
-      return TrueColourPicture{};
+    case PictureKind::jpeg: return true_colour_of_bgr(picture);
+    case PictureKind::pcx8: return true_colour_of_pcx8(picture);
+    case PictureKind::pcx1: return true_colour_of_pcx1(picture);
+    default: return TrueColourPicture{};
   }
 }
 
@@ -143,7 +139,8 @@ ImageView GifCanvas::view() const {
 }
 
 uint32_t GifCanvas::pixel_at(int32_t x, int32_t y) const {
-  const uint8_t* p = pixels_.get() + (static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4;
+  const uint8_t* p =
+      pixels_.get() + (static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4;
   return uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
 }
 
@@ -170,8 +167,7 @@ PixelRect GifCanvas::area_on_canvas(int32_t left, int32_t top, int32_t width, in
   return PixelRect{c.left, c.top, c.left + c.width, c.top + c.height};
 }
 
-void GifCanvas::draw_frame(const GifFrame& frame, int32_t left, int32_t top,
-                           std::optional<uint32_t> key_colour) {
+void GifCanvas::draw_frame(const GifFrame& frame, int32_t left, int32_t top, std::optional<uint32_t> key_colour) {
   if (!pixels_ || !frame.indices || frame.width <= 0 || frame.height <= 0 || frame.stride < frame.width) return;
   const Clip c = clip(left, top, frame.width, frame.height);
   if (c.width == 0) return;

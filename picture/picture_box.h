@@ -24,9 +24,9 @@ struct PictureBoxSettings {
   uint32_t background_colour = 0x00FFFFFF;  // 0x00BBGGRR, or kNoColour
   int32_t display_mode = 1;                 // 1: stretched over the client area
   int32_t play_animation = 1;
-  Bytes picture;                            // initial picture; missing when the record has none
-  Bytes data_source;                        // version 2 only
-  Bytes data_column;                        // version 2 only
+  Bytes picture;      // initial picture; missing when the record has none
+  Bytes data_source;  // version 2 only
+  Bytes data_column;  // version 2 only
 };
 
 // Version 1 records end after the picture bytes; a version above 2 is refused, as is a record
@@ -58,8 +58,7 @@ class GifCanvas {
   // Draws `frame` with its top-left corner at (left, top); the part outside the canvas is
   // dropped. With `key_colour` (0x00RRGGBB) every frame pixel of that colour leaves the canvas
   // as it was, whichever table entry it comes from.
-  void draw_frame(const GifFrame& frame, int32_t left, int32_t top,
-                  std::optional<uint32_t> key_colour);
+  void draw_frame(const GifFrame& frame, int32_t left, int32_t top, std::optional<uint32_t> key_colour);
 
   // Keeps a copy of the canvas under (left, top, width, height), clipped, replacing any earlier
   // copy; restore_saved_area() puts it back where it came from and drops it.

@@ -30,9 +30,7 @@ class PictureBox::State : public WindowBase<PictureBox::State> {
     destroy_window();
   }
 
-  bool create(const ControlPlace& place, HWND parent) {
-    return create_window(child_window(kClassName, place, parent));
-  }
+  bool create(const ControlPlace& place, HWND parent) { return create_window(child_window(kClassName, place, parent)); }
   HANDLE player_thread() const { return player_ ? player_->thread() : nullptr; }
   void set_picture(Bytes bytes);
 
@@ -51,18 +49,15 @@ class PictureBox::State : public WindowBase<PictureBox::State> {
   TrueColourPicture true_colour_;  // bmp, jpeg, pcx: the pixels the scaler reads
   IconHandle icon_;                // icon and cursor kinds
   std::optional<GifCanvas> single_image_;
-  uint64_t picture_version_ = 0;   // bumped by every set picture; keys the scaled cache
+  uint64_t picture_version_ = 0;  // bumped by every set picture; keys the scaled cache
   ScaledImage scaled_picture_;
   std::unique_ptr<GifPlayer> player_;  // animated GIFs
 };
 
 LRESULT PictureBox::State::on_message(UINT message, WPARAM w, LPARAM l) {
   switch (message) {
-    case WM_ERASEBKGND:
-      return 1;  // painting fills the background
-    case WM_PAINT:
-      on_paint();
-      return 0;
+    case WM_ERASEBKGND: return 1;  // painting fills the background
+    case WM_PAINT: on_paint(); return 0;
     case WM_DESTROY:
       // The player draws into this window: it must be gone before the window is.
       if (player_) player_->stop();

@@ -27,8 +27,8 @@ DWORD WINAPI run_scale_job(void* parameter) {
 void scale_in_two_halves(const ImageView& source, const MutableImageView& target, const PixelRect& area) {
   constexpr int64_t kWorthASecondThread = 1 << 22;  // source pixels
   const int32_t middle = area.top + (area.bottom - area.top) / 2;
-  const int64_t source_pixels = static_cast<int64_t>(source.width) * source.height *
-                                (area.right - area.left) / target.width * (area.bottom - area.top) / target.height;
+  const int64_t source_pixels = static_cast<int64_t>(source.width) * source.height * (area.right - area.left) /
+                                target.width * (area.bottom - area.top) / target.height;
   ScaleJob top{&source, &target, PixelRect{area.left, area.top, area.right, middle}};
   KernelHandle helper;
   if (source_pixels >= kWorthASecondThread && middle > area.top) helper = start_thread(run_scale_job, &top);
@@ -84,8 +84,8 @@ bool ScaledImage::ensure(const ImageView& source, SIZE size, StretchMode mode, u
 bool ScaledImage::ensure_changed(const ImageView& source, SIZE size, StretchMode mode, uint64_t version,
                                  const PixelRect* changed, size_t count, PixelRect* redrawn) {
   const bool follows = valid_ && orientation_ == kOrientationAsStored && version_ + 1 == version && source.rows &&
-                       source.width == source_width_ &&
-                       source.height == source_height_ && width_ == size.cx && height_ == size.cy && mode_ == mode;
+                       source.width == source_width_ && source.height == source_height_ && width_ == size.cx &&
+                       height_ == size.cy && mode_ == mode;
   if (!follows) {
     const bool scaled_whole = !fits(size.cx, size.cy, mode, version);
     if (!ensure(source, size, mode, version)) return false;

@@ -94,10 +94,10 @@ class StreamingScale : public DecodeObserver, public RowGate {
   std::vector<uint8_t> scaled_;
   Lock lock_;
   Condition more_rows_;
-  int32_t rows_ = 0;        // under lock_
-  int32_t waiting_for_ = 0; // under lock_: the rows the scaler waits for, 0 when it does not wait
-  bool abandoned_ = false;  // under lock_
-  bool completed_ = false;  // written by the worker, read after it ended
+  int32_t rows_ = 0;         // under lock_
+  int32_t waiting_for_ = 0;  // under lock_: the rows the scaler waits for, 0 when it does not wait
+  bool abandoned_ = false;   // under lock_
+  bool completed_ = false;   // written by the worker, read after it ended
   KernelHandle thread_;
 };
 

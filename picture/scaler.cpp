@@ -15,8 +15,8 @@ namespace {
 // interior pixels (weight `full` each) and a partial last pixel, which lets the interior be summed
 // without multiplications when shrinking.
 struct Span {
-  int32_t first = 0;       // first source index touched
-  int32_t interior = 0;    // whole source pixels after `first`, each of weight `full`
+  int32_t first = 0;     // first source index touched
+  int32_t interior = 0;  // whole source pixels after `first`, each of weight `full`
   uint64_t first_weight = 0;
   uint64_t last_weight = 0;  // of source index first + interior + 1; 0 when there is none
 };
@@ -72,8 +72,8 @@ int32_t channels_of(const ImageView&, const MutableImageView&) { return 3; }
 // `row` holds bytes, or sums of bytes down whole source rows (the column-first scale below);
 // its first pixel is source column `row_column`.
 template <int kSourceBpp, typename Value>
-void filter_row(const Value* row, int32_t row_column, const AxisWeights& axis, int32_t first_column,
-                int32_t end_column, int32_t channels, uint64_t* out) {
+void filter_row(const Value* row, int32_t row_column, const AxisWeights& axis, int32_t first_column, int32_t end_column,
+                int32_t channels, uint64_t* out) {
   // One pass over each span's interior for all channels at once: the row is read in order,
   // which is what keeps a 100-megapixel source at memory speed.
   for (int32_t x = first_column; x < end_column; ++x) {
@@ -95,8 +95,8 @@ void filter_row(const Value* row, int32_t row_column, const AxisWeights& axis, i
   }
 }
 
-void write_pixel_row(const uint64_t* sums, uint64_t total, int32_t width, int32_t channels,
-                     uint8_t* out, int32_t target_bpp) {
+void write_pixel_row(const uint64_t* sums, uint64_t total, int32_t width, int32_t channels, uint8_t* out,
+                     int32_t target_bpp) {
   const uint64_t half = total / 2;
   for (int32_t x = 0; x < width; ++x) {
     for (int32_t c = 0; c < channels; ++c) out[c] = static_cast<uint8_t>((sums[c] + half) / total);

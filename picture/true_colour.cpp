@@ -39,8 +39,7 @@ std::optional<TrueColourImage> first_gif_frame(ByteSpan bytes) {
       const int64_t cx = int64_t(state.frame_left) + x;
       if (cx >= canvas.width) break;
       const uint8_t* c = frame.palette[frame.indices[size_t(y) * frame.stride + x]];
-      if (state.transparency && c[0] == state.key_blue && c[1] == state.key_green && c[2] == state.key_red)
-        continue;
+      if (state.transparency && c[0] == state.key_blue && c[1] == state.key_green && c[2] == state.key_red) continue;
       std::memcpy(at(canvas, cx, cy), c, 3);
     }
   }
@@ -66,13 +65,10 @@ std::optional<TrueColourImage> to_true_colour(const DecodedPicture& picture, Byt
       orient_image(view.view, MutableImageView{at(image, 0, 0), width, height, -row, 3}, picture.orientation);
       return image;
     }
-    case PictureKind::gif:
-      return first_gif_frame(bytes);
+    case PictureKind::gif: return first_gif_frame(bytes);
     case PictureKind::icon:
-    case PictureKind::cursor:
-      return icon_over_white(bytes, picture.icon_image);
-    default:
-      return std::nullopt;
+    case PictureKind::cursor: return icon_over_white(bytes, picture.icon_image);
+    default: return std::nullopt;
   }
 }
 

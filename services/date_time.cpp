@@ -9,8 +9,8 @@ namespace korvane {
 
 namespace {
 
-constexpr double kLatest = 2958465.0;    // 31 December 9999
-constexpr double kEarliest = -657434.0;  // 1 January 100
+constexpr double kLatest = 2958465.0;            // 31 December 9999
+constexpr double kEarliest = -657434.0;          // 1 January 100
 constexpr int64_t kDay0SinceUnixEpoch = -25569;  // 30 December 1899 counted from 1 January 1970
 
 // Days since 1 January 1970 of a proleptic Gregorian date (Hinnant's days_from_civil).
@@ -48,8 +48,8 @@ double current_time() {
   const std::tm* local = std::localtime(&now);
   // A clock that the calendar functions cannot convert gives the start of the day count.
   if (!local) return 0.0;
-  return date_time_value(local->tm_year + 1900, local->tm_mon + 1, local->tm_mday, local->tm_hour,
-                         local->tm_min, local->tm_sec);
+  return date_time_value(local->tm_year + 1900, local->tm_mon + 1, local->tm_mday, local->tm_hour, local->tm_min,
+                         local->tm_sec);
 }
 
 Text date_time_text(double value) {

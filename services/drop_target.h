@@ -23,7 +23,6 @@ struct DropTargetSettings {
 // A version above 1 or a record cut short gives nullopt.
 std::optional<DropTargetSettings> parse_drop_target_settings(ByteSpan record);
 
-
 // True when the block is a DROPFILES header (20 bytes: offset of the list, point, non-client
 // flag, wide flag) whose list of NUL-terminated names, ended by an empty name, lies wholly
 // inside the block. Data from another process is checked with this before it is read.

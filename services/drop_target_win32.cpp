@@ -87,8 +87,11 @@ bool EDropTarget::data_acceptable(IDataObject* data) const {
   // Asked in this order, and only for the kinds the settings accept.
   if (settings_.accept_text && offers(data, CF_TEXT)) return true;
   if (settings_.accept_files && offers(data, CF_HDROP)) return true;
-  if (settings_.accept_links && offers(data, static_cast<CLIPFORMAT>(RegisterClipboardFormatA("UniformResourceLocator")))) return true;
-  if (settings_.accept_html && offers(data, static_cast<CLIPFORMAT>(RegisterClipboardFormatA("HTML Format")))) return true;
+  if (settings_.accept_links &&
+      offers(data, static_cast<CLIPFORMAT>(RegisterClipboardFormatA("UniformResourceLocator"))))
+    return true;
+  if (settings_.accept_html && offers(data, static_cast<CLIPFORMAT>(RegisterClipboardFormatA("HTML Format"))))
+    return true;
   return false;
 }
 

@@ -96,7 +96,8 @@ bool show_file_dialog(FileDialog& dialog) {
   request.hwndOwner = file_dialog_owner();
   request.hInstance = GetModuleHandleW(nullptr);
   request.lpstrFilter = converted.empty() ? nullptr : filter.c_str();
-  request.nFilterIndex = converted.empty() ? 0 : static_cast<DWORD>(dialog.integer_property(kInitialFilterIndexProperty)) + 1;
+  request.nFilterIndex =
+      converted.empty() ? 0 : static_cast<DWORD>(dialog.integer_property(kInitialFilterIndexProperty)) + 1;
   request.lpstrFile = &name[0];
   request.nMaxFile = static_cast<DWORD>(name.size());
   request.lpstrFileTitle = file_title;

@@ -51,7 +51,8 @@ FileHandle create_temporary_beside(const std::wstring& target, std::wstring& tem
     const unsigned tag = (GetTickCount() ^ (GetCurrentProcessId() << 8) ^ ++counter) & 0xFFFF;
     std::swprintf(stem, 16, L"~kv%04x.tmp", tag);
     temporary = folder + stem;
-    FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle file(
+        CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file) return file;
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
@@ -68,7 +69,8 @@ Bytes read_file(const char* name) {
   if (!name || !*name) return Bytes();
   const std::optional<std::wstring> path = file_path_of(name);
   if (!path) return Bytes();  // a name no file can have
-  FileHandle file(CreateFileW(path->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle file(CreateFileW(path->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return Bytes();
   // Only disk files: a pipe or a device named by a hostile drop could block the read forever.
   if (GetFileType(file.get()) != FILE_TYPE_DISK) return Bytes();
@@ -108,7 +110,8 @@ int write_file(const char* name, std::initializer_list<ByteSpan> contents) {
   // removed again if the write does not go through.
   bool target_created = false;
   {
-    FileHandle probe(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle probe(
+        CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!probe) return 0;
     target_created = GetLastError() != ERROR_ALREADY_EXISTS;
     const bool disk_file = GetFileType(probe.get()) == FILE_TYPE_DISK;
@@ -137,7 +140,8 @@ int write_file(const char* name, std::initializer_list<ByteSpan> contents) {
     // security settings and streams. When it fails without a backup name, the earlier file is
     // still in place under its name.
     if (attributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(temporary.c_str(), attributes);
-    ok = ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != FALSE;
+    ok = ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) !=
+         FALSE;
   }
   if (!ok) {
     if (!temporary.empty()) {

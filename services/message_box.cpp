@@ -55,8 +55,6 @@ int32_t message_box_flags(std::optional<int32_t> flags) {
   return (f & kMbSystemModal) ? f : (f | kMbTaskModal);
 }
 
-int32_t message_box_result(int button_code) {
-  return button_code >= 1 && button_code <= 7 ? button_code - 1 : 0;
-}
+int32_t message_box_result(int button_code) { return button_code >= 1 && button_code <= 7 ? button_code - 1 : 0; }
 
 }  // namespace korvane

@@ -17,8 +17,8 @@ struct DateTimeMessage {
 
 // The message kinds; std::monostate stands for any kind without a text form. A null text is
 // the empty text.
-using Message = std::variant<std::monostate, const char*, uint8_t, int16_t, int32_t, int64_t, float,
-                             double, bool, DateTimeMessage>;
+using Message =
+    std::variant<std::monostate, const char*, uint8_t, int16_t, int32_t, int64_t, float, double, bool, DateTimeMessage>;
 
 // The displayed text (missing when empty).
 Text message_text(const Message& message);

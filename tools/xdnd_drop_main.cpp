@@ -192,7 +192,8 @@ Time server_time(Display* d, Window w, Clock::time_point deadline) {
 }
 
 // Answers a request to convert the drag selection: the URI list, or the list of targets.
-void answer_selection_request(Display* d, const XSelectionRequestEvent& r, const Atoms& atoms, const std::string& uris) {
+void answer_selection_request(Display* d, const XSelectionRequestEvent& r, const Atoms& atoms,
+                              const std::string& uris) {
   XEvent reply = {};
   reply.xselection.type = SelectionNotify;
   reply.xselection.display = d;
@@ -220,8 +221,7 @@ void answer_selection_request(Display* d, const XSelectionRequestEvent& r, const
 int main(int argc, char** argv) {
   Options o;
   if (!parse(argc, argv, o)) return usage();
-  const Clock::time_point deadline =
-      Clock::now() + std::chrono::microseconds(static_cast<long long>(o.timeout * 1e6));
+  const Clock::time_point deadline = Clock::now() + std::chrono::microseconds(static_cast<long long>(o.timeout * 1e6));
 
   Display* d = XOpenDisplay(nullptr);
   if (!d) {
@@ -229,14 +229,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   Atoms atoms = {
-      XInternAtom(d, "XdndAware", False),        XInternAtom(d, "XdndEnter", False),
-      XInternAtom(d, "XdndPosition", False),     XInternAtom(d, "XdndStatus", False),
-      XInternAtom(d, "XdndLeave", False),        XInternAtom(d, "XdndDrop", False),
-      XInternAtom(d, "XdndFinished", False),     XInternAtom(d, "XdndSelection", False),
-      XInternAtom(d, "XdndTypeList", False),     XInternAtom(d, "XdndActionCopy", False),
-      XInternAtom(d, "XdndActionMove", False),   XInternAtom(d, "XdndActionLink", False),
-      XInternAtom(d, "text/uri-list", False),    XInternAtom(d, "TARGETS", False),
-      XInternAtom(d, "_NET_WM_NAME", False),     XInternAtom(d, "UTF8_STRING", False),
+      XInternAtom(d, "XdndAware", False),      XInternAtom(d, "XdndEnter", False),
+      XInternAtom(d, "XdndPosition", False),   XInternAtom(d, "XdndStatus", False),
+      XInternAtom(d, "XdndLeave", False),      XInternAtom(d, "XdndDrop", False),
+      XInternAtom(d, "XdndFinished", False),   XInternAtom(d, "XdndSelection", False),
+      XInternAtom(d, "XdndTypeList", False),   XInternAtom(d, "XdndActionCopy", False),
+      XInternAtom(d, "XdndActionMove", False), XInternAtom(d, "XdndActionLink", False),
+      XInternAtom(d, "text/uri-list", False),  XInternAtom(d, "TARGETS", False),
+      XInternAtom(d, "_NET_WM_NAME", False),   XInternAtom(d, "UTF8_STRING", False),
   };
   const Window root = DefaultRootWindow(d);
 
@@ -268,14 +268,16 @@ int main(int argc, char** argv) {
 
   std::string uris;
   for (const std::string& f : o.files) uris += file_uri(f) + "\r\n";
-  const Atom action = o.action == "move" ? atoms.action_move : (o.action == "link" ? atoms.action_link : atoms.action_copy);
+  const Atom action =
+      o.action == "move" ? atoms.action_move : (o.action == "link" ? atoms.action_link : atoms.action_copy);
 
   // Our side of the drag: an unmapped window that owns the drag selection.
   Window source = XCreateSimpleWindow(d, root, 0, 0, 1, 1, 0, 0, 0);
   const Time now = server_time(d, source, deadline);
   XSetSelectionOwner(d, atoms.selection, source, now);
 
-  send_client_message(d, target, atoms.enter, static_cast<long>(source), version << 24, static_cast<long>(atoms.uri_list), 0, 0);
+  send_client_message(d, target, atoms.enter, static_cast<long>(source), version << 24,
+                      static_cast<long>(atoms.uri_list), 0, 0);
   send_client_message(d, target, atoms.position, static_cast<long>(source), 0, (root_x << 16) | (root_y & 0xFFFF),
                       static_cast<long>(now), static_cast<long>(action));
 

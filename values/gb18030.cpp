@@ -34,7 +34,10 @@ std::optional<char32_t> scalar_of_index(uint32_t index) {
   if (index < kFourByteRuns[0].first_index) return std::nullopt;
   while (low < high) {
     const int middle = (low + high + 1) / 2;
-    if (kFourByteRuns[middle].first_index <= index) low = middle; else high = middle - 1;
+    if (kFourByteRuns[middle].first_index <= index)
+      low = middle;
+    else
+      high = middle - 1;
   }
   const auto& run = kFourByteRuns[low];
   if (index - run.first_index >= run.count) return std::nullopt;
@@ -45,7 +48,10 @@ uint32_t index_of_bmp_scalar(char32_t scalar) {
   int low = 0, high = kFourByteRunCount - 1;
   while (low < high) {
     const int middle = (low + high + 1) / 2;
-    if (kFourByteRuns[middle].first_code_point <= scalar) low = middle; else high = middle - 1;
+    if (kFourByteRuns[middle].first_code_point <= scalar)
+      low = middle;
+    else
+      high = middle - 1;
   }
   return kFourByteRuns[low].first_index + (scalar - kFourByteRuns[low].first_code_point);
 }

@@ -114,7 +114,8 @@ uint64_t giflib_decode(const Bytes& file, korvane::GifFrame& out) {
       out.palette[c][2] = map->Colors[c].Red;
       out.palette[c][3] = 0;
     }
-    for (int y = 0; y < h; ++y) std::memcpy(out.indices.get() + size_t(y) * stride, image.RasterBits + size_t(y) * w, w);
+    for (int y = 0; y < h; ++y)
+      std::memcpy(out.indices.get() + size_t(y) * stride, image.RasterBits + size_t(y) * w, w);
     checksum += out.indices[size_t(stride) * h / 2];
   }
   DGifCloseFile(gif, &error);
@@ -163,7 +164,9 @@ Bytes make_bmp(uint32_t width, uint32_t height) {
   const size_t stride = (size_t(width) * 3 + 3) & ~size_t{3};
   Bytes file(54 + stride * height);
   uint8_t* h = file.data();
-  auto put32 = [](uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i)); };
+  auto put32 = [](uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+  };
   h[0] = 'B';
   h[1] = 'M';
   put32(h + 2, uint32_t(file.size()));
@@ -185,8 +188,9 @@ int main() {
     const Bytes gif = make_gif(1000, 1000, frames);
     korvane::GifFrame ours, theirs;
     uint64_t a = 0, b = 0;
-    timed_pairs("gif_vs_giflib", kPairs, [&] { a = our_gif_decode(gif, frames, ours); },
-                [&] { b = giflib_decode(gif, theirs); }, true);
+    timed_pairs(
+        "gif_vs_giflib", kPairs, [&] { a = our_gif_decode(gif, frames, ours); },
+        [&] { b = giflib_decode(gif, theirs); }, true);
     if (a != b) std::fprintf(stderr, "decode_bench: GIF decodes differ\n");
   }
   {

@@ -111,8 +111,9 @@ int main(int argc, char** argv) {
                            decoded->height, -stride, 3};
     std::vector<uint8_t> scaled(150 * 150 * 4);
     AllRows gate;
-    const double scale = bench::seconds_of(
-        [&] { scale_area_average(source, MutableImageView{scaled.data(), 150, 150, 600, 4}, gate); });
+    const double scale = bench::seconds_of([&] {
+      scale_area_average(source, MutableImageView{scaled.data(), 150, 150, 600, 4}, gate);
+    });
     std::printf("jpeg_decode_24mp_ms: %.1f\njpeg_scale_24mp_ms: %.1f\n", decode * 1000, scale * 1000);
     if (digests) std::printf("jpeg_scaled_digest: %016llx\n", static_cast<unsigned long long>(digest(scaled)));
   }

@@ -28,8 +28,7 @@ int main() {
   std::printf("scale_area_average_100mp_ms: %.1f\n", milliseconds([&] { scale_area_average(source, target); }));
   std::printf("scale_nearest_100mp_ms: %.1f\n", milliseconds([&] { scale_nearest(source, target); }));
   const ImageView small{big.data(), 100, 50, 300, 3};
-  std::printf("scale_area_average_enlarge_100x50_ms: %.3f\n",
-              milliseconds([&] { scale_area_average(small, target); }));
+  std::printf("scale_area_average_enlarge_100x50_ms: %.3f\n", milliseconds([&] { scale_area_average(small, target); }));
   volatile uint8_t sink = frame[0];  // keeps the work observable
   (void)sink;
   return 0;

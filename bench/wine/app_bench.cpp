@@ -60,8 +60,8 @@ int run_minimal_window() {
   wc.lpszClassName = "KorvaneBenchMinimal";
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   RegisterClassA(&wc);
-  HWND w = CreateWindowExA(0, wc.lpszClassName, "Minimal", WS_OVERLAPPEDWINDOW, 100, 100, 163, 306, nullptr,
-                           nullptr, wc.hInstance, nullptr);
+  HWND w = CreateWindowExA(0, wc.lpszClassName, "Minimal", WS_OVERLAPPEDWINDOW, 100, 100, 163, 306, nullptr, nullptr,
+                           wc.hInstance, nullptr);
   ShowWindow(w, SW_SHOW);
   MSG m;
   while (GetMessageA(&m, nullptr, 0, 0) > 0) DispatchMessageA(&m);
@@ -220,13 +220,13 @@ void import_vs_decode() {
 // The same JPEG with an APP1 "Exif" block right after its start marker that says orientation 6
 // (turned a quarter clockwise): IFD0 in little-endian order with the one entry.
 std::vector<uint8_t> with_orientation_6(const std::vector<uint8_t>& jpeg) {
-  const uint8_t tiff[] = {'I', 'I', 42, 0, 8, 0, 0, 0,                 // header, IFD0 at 8
-                          1, 0,                                      // one entry
-                          0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0,  // orientation: SHORT 6
-                          0, 0, 0, 0};                               // no next IFD
+  const uint8_t tiff[] = {'I',  'I',  42, 0, 8, 0, 0, 0,              // header, IFD0 at 8
+                          1,    0,                                    // one entry
+                          0x12, 0x01, 3,  0, 1, 0, 0, 0, 6, 0, 0, 0,  // orientation: SHORT 6
+                          0,    0,    0,  0};                         // no next IFD
   const size_t length = 2 + 6 + sizeof tiff;
-  std::vector<uint8_t> app1 = {0xFF, 0xE1, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length & 0xFF),
-                               'E', 'x', 'i', 'f', 0, 0};
+  std::vector<uint8_t> app1 = {
+      0xFF, 0xE1, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length & 0xFF), 'E', 'x', 'i', 'f', 0, 0};
   app1.insert(app1.end(), tiff, tiff + sizeof tiff);
   std::vector<uint8_t> out(jpeg.begin(), jpeg.begin() + 2);
   out.insert(out.end(), app1.begin(), app1.end());
@@ -348,7 +348,9 @@ bool write_large_bmp(const std::string& path, uint32_t width, uint32_t height) {
   const uint32_t row = (width * 3 + 3) & ~3u;
   const uint64_t size = 54 + uint64_t{row} * height;
   uint8_t h[54] = {'B', 'M'};
-  auto put32 = [](uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i)); };
+  auto put32 = [](uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+  };
   put32(h + 2, static_cast<uint32_t>(size));
   put32(h + 10, 54);
   put32(h + 14, 40);

@@ -51,8 +51,8 @@ TEST(BadgeAsset, BodyIsLitFromTheUpperLeft) {
     const uint8_t* p = view.pixel(x, y);
     return p[0] + p[1] + p[2];
   };
-  EXPECT_GT(brightness(4, 40), brightness(55, 40));   // left edge lighter than right
-  EXPECT_GT(brightness(30, 4), brightness(30, 78));   // top edge lighter than bottom
+  EXPECT_GT(brightness(4, 40), brightness(55, 40));  // left edge lighter than right
+  EXPECT_GT(brightness(30, 4), brightness(30, 78));  // top edge lighter than bottom
   // The screen is light blue, lighter toward its upper left.
   const uint8_t* upper_left = view.pixel(10, 14);
   const uint8_t* lower_right = view.pixel(49, 62);

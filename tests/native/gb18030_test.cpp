@@ -9,7 +9,8 @@ namespace {
 
 std::u16string utf16_of_scalar(char32_t c) {
   if (c < 0x10000) return std::u16string(1, static_cast<char16_t>(c));
-  return {static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)), static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF))};
+  return {static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)),
+          static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF))};
 }
 
 TEST(Gb18030, EveryScalarValueMakesTheRoundTrip) {
@@ -27,7 +28,10 @@ TEST(Gb18030, EveryScalarValueMakesTheRoundTrip) {
 
 // Spellings as Python's gb18030 codec gives them.
 TEST(Gb18030, KnownSpellings) {
-  struct Case { char32_t scalar; const char* spelled; };
+  struct Case {
+    char32_t scalar;
+    const char* spelled;
+  };
   const Case cases[] = {
       {U'A', "A"},
       {U'年', "\xC4\xEA"},
@@ -54,7 +58,10 @@ TEST(Gb18030, KnownSpellings) {
 // The program's own texts are compiled to code page 936; they read as the characters they are
 // and come back byte for byte.
 TEST(Gb18030, ProgramLiteralsKeepTheirBytes) {
-  struct Case { const char* literal; const char16_t* characters; };
+  struct Case {
+    const char* literal;
+    const char16_t* characters;
+  };
   const Case cases[] = {
       {"导入头像", u"导入头像"},
       {"生成头像", u"生成头像"},
@@ -86,15 +93,15 @@ TEST(Gb18030, UnpairedSurrogatesAreRefused) {
 
 TEST(Gb18030, MalformedBytesAreRefused) {
   const char* const cases[] = {
-      "\x80",                   // no lead byte
-      "\xFF\x41",               // no lead byte
-      "a\x81",                  // lead byte at the end
-      "\x81\x7F",               // 0x7F is no trail byte
-      "\x81\x30\x81",           // four-byte spelling cut short
-      "\x81\x30\x7F\x30",       // bad third byte
-      "\x81\x30\x81\x41",       // bad fourth byte
-      "\x84\x31\xA5\x30",       // past the BMP's four-byte spellings, before U+10000's
-      "\xFE\x39\xFE\x39",       // past U+10FFFF
+      "\x80",              // no lead byte
+      "\xFF\x41",          // no lead byte
+      "a\x81",             // lead byte at the end
+      "\x81\x7F",          // 0x7F is no trail byte
+      "\x81\x30\x81",      // four-byte spelling cut short
+      "\x81\x30\x7F\x30",  // bad third byte
+      "\x81\x30\x81\x41",  // bad fourth byte
+      "\x84\x31\xA5\x30",  // past the BMP's four-byte spellings, before U+10000's
+      "\xFE\x39\xFE\x39",  // past U+10FFFF
   };
   for (const char* c : cases) {
     EXPECT_FALSE(utf16_of_gb18030(c)) << testing::PrintToString(std::string(c));

@@ -14,8 +14,7 @@ namespace {
 using test::gif_solid;
 using test::GifTestImage;
 
-constexpr uint32_t kWhite = 0xFFFFFF, kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00,
-                   kYellow = 0xFFFF00;
+constexpr uint32_t kWhite = 0xFFFFFF, kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00, kYellow = 0xFFFF00;
 
 GifAnimation animation_of(const std::vector<uint8_t>& gif) {
   GifStream stream;
@@ -85,7 +84,8 @@ TEST(GifAnimation, DelaysInMillisecondsWithZeroStandingForFifty) {
 }
 
 TEST(GifAnimation, ScreensTooLargeForACanvasStillStep) {
-  GifAnimation a = animation_of(test::make_gif(65535, 65535, {kRed, kBlue}, {gif_solid(0, 0, 2, 2, 0), gif_solid(0, 0, 2, 2, 1)}));
+  GifAnimation a =
+      animation_of(test::make_gif(65535, 65535, {kRed, kBlue}, {gif_solid(0, 0, 2, 2, 0), gif_solid(0, 0, 2, 2, 1)}));
   EXPECT_FALSE(a.make_canvas());
   EXPECT_TRUE(a.step());
   EXPECT_EQ(a.canvas(), nullptr);
@@ -170,12 +170,14 @@ TEST(GifAnimation, LastChangeNamesTheRestoredAndTheDrawnAreasClippedToTheScreen)
   ASSERT_TRUE(a.step());
   EXPECT_TRUE(a.last_change().restored.empty());
   const PixelRect first = a.last_change().drawn;
-  EXPECT_EQ((std::vector<int32_t>{first.left, first.top, first.right, first.bottom}), (std::vector<int32_t>{6, 5, 8, 8}));
+  EXPECT_EQ((std::vector<int32_t>{first.left, first.top, first.right, first.bottom}),
+            (std::vector<int32_t>{6, 5, 8, 8}));
   ASSERT_TRUE(a.step());
   const PixelRect restored = a.last_change().restored, drawn = a.last_change().drawn;
   EXPECT_EQ((std::vector<int32_t>{restored.left, restored.top, restored.right, restored.bottom}),
             (std::vector<int32_t>{6, 5, 8, 8}));
-  EXPECT_EQ((std::vector<int32_t>{drawn.left, drawn.top, drawn.right, drawn.bottom}), (std::vector<int32_t>{0, 0, 2, 2}));
+  EXPECT_EQ((std::vector<int32_t>{drawn.left, drawn.top, drawn.right, drawn.bottom}),
+            (std::vector<int32_t>{0, 0, 2, 2}));
 }
 
 }  // namespace

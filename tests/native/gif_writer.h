@@ -15,14 +15,14 @@ namespace korvane::test {
 
 struct GifTestImage {
   int left = 0, top = 0, width = 0, height = 0;
-  std::vector<uint8_t> indices;  // width * height, rows top-down
+  std::vector<uint8_t> indices;       // width * height, rows top-down
   std::vector<uint32_t> local_table;  // empty: the frame uses the global table
-  bool control = true;           // write a graphic control extension before the image
-  uint32_t disposal_code = 0;    // unshifted: 0, 4, 8 or 12
+  bool control = true;                // write a graphic control extension before the image
+  uint32_t disposal_code = 0;         // unshifted: 0, 4, 8 or 12
   bool transparent = false;
   uint8_t transparent_index = 0;
-  uint16_t delay = 0;            // hundredths of a second
-  int lzw_code_size = 0;         // above 0: compressed at this minimum code size
+  uint16_t delay = 0;     // hundredths of a second
+  int lzw_code_size = 0;  // above 0: compressed at this minimum code size
 };
 
 inline void put16(std::vector<uint8_t>& out, int v) {
@@ -152,8 +152,7 @@ inline size_t put_lzw_image_data(std::vector<uint8_t>& out, const std::vector<ui
   return written;
 }
 
-inline std::vector<uint8_t> make_gif(int screen_width, int screen_height,
-                                     const std::vector<uint32_t>& global_table,
+inline std::vector<uint8_t> make_gif(int screen_width, int screen_height, const std::vector<uint32_t>& global_table,
                                      const std::vector<GifTestImage>& images) {
   std::vector<uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
   put16(out, screen_width);
@@ -175,10 +174,13 @@ inline std::vector<uint8_t> make_gif(int screen_width, int screen_height,
     put16(out, image.top);
     put16(out, image.width);
     put16(out, image.height);
-    out.push_back(image.local_table.empty() ? 0 : static_cast<uint8_t>(0x80 | gif_table_bits(image.local_table.size())));
+    out.push_back(image.local_table.empty() ? 0
+                                            : static_cast<uint8_t>(0x80 | gif_table_bits(image.local_table.size())));
     if (!image.local_table.empty()) put_table(out, image.local_table);
-    if (image.lzw_code_size > 0) put_lzw_image_data(out, image.indices, image.lzw_code_size);
-    else put_image_data(out, image.indices);
+    if (image.lzw_code_size > 0)
+      put_lzw_image_data(out, image.indices, image.lzw_code_size);
+    else
+      put_image_data(out, image.indices);
   }
   out.push_back(0x3B);
   return out;

@@ -18,9 +18,9 @@ class FakeHost : public ControlHost {
   std::vector<std::string> calls;
   std::map<std::string, std::string> files;  // name -> content
   bool dialog_result = true;
-  std::string dialog_confirms;               // what the dialog puts in its file name on OK
+  std::string dialog_confirms;  // what the dialog puts in its file name on OK
   int write_result = 1;
-  std::string picture;                       // the picture box's bytes
+  std::string picture;  // the picture box's bytes
   double now = date_time_value(2024, 5, 6, 7, 8, 9);
 
   std::string text(uint32_t id, int p) { return texts[{id, p}]; }
@@ -98,13 +98,25 @@ TEST(ImportHandler, CancelChangesNothingAndAnyExtensionIsAccepted) {
 }
 
 TEST(GotFileRule, OnlyTheTextAfterTheLastDotCounts) {
-  struct Case { const char* path; bool accepted; };
+  struct Case {
+    const char* path;
+    bool accepted;
+  };
   const Case cases[] = {
-      {"Z:\\pics\\photo.JPG", true},   {"Z:\\pics\\anim.Gif", true},   {"Z:\\a.bmp", true},
-      {"Z:\\a.jpeg", false},            {"Z:\\a.png", false},           {"Z:\\noext", false},
-      {"Z:\\my.pics\\photo", false},    {"Z:\\a.jpg\r\nZ:\\b.jpg\r\n", false},
-      {"", false},                      {nullptr, false},               {"Z:\\folder.jpg", true},
-      {"Z:\\图片.jpg", true},           {".gif", true},                  {"a.", false},
+      {"Z:\\pics\\photo.JPG", true},
+      {"Z:\\pics\\anim.Gif", true},
+      {"Z:\\a.bmp", true},
+      {"Z:\\a.jpeg", false},
+      {"Z:\\a.png", false},
+      {"Z:\\noext", false},
+      {"Z:\\my.pics\\photo", false},
+      {"Z:\\a.jpg\r\nZ:\\b.jpg\r\n", false},
+      {"", false},
+      {nullptr, false},
+      {"Z:\\folder.jpg", true},
+      {"Z:\\图片.jpg", true},
+      {".gif", true},
+      {"a.", false},
       // GB18030 four-byte characters (an emoji and a Korean syllable) in the folder and the name.
       {"Z:\\\x94\x39\xFC\x36\\\x83\x36\x84\x33.JPG", true},
       {"Z:\\\x94\x39\xFC\x36.jpg\\\x83\x36\x84\x33", false},
@@ -144,9 +156,8 @@ TEST(GenerateHandler, ProposesTheTimeCapturesBoxThenBadgeAndWritesBoth) {
   host.dialog_result = true;
   host.dialog_confirms = "C:\\out\\avatar.bmp";
   on_generate_clicked(host);
-  const std::vector<std::string> expected = {
-      "show save", "capture box", "capture badge", "write C:\\out\\avatar.bmp",
-      "message 生成成功!文件已保存到\r\nC:\\out\\avatar.bmp | 64 | 成功:"};
+  const std::vector<std::string> expected = {"show save", "capture box", "capture badge", "write C:\\out\\avatar.bmp",
+                                             "message 生成成功!文件已保存到\r\nC:\\out\\avatar.bmp | 64 | 成功:"};
   EXPECT_EQ(host.calls, expected);
   EXPECT_EQ(host.files["C:\\out\\avatar.bmp"], "BOXBADGE");
 }

@@ -30,7 +30,8 @@ struct BmpFixture {
     put16(v, 28, uint32_t(bits));
     put32(v, 30, compression);
     put32(v, 46, colours_used);
-    for (uint32_t i = 0; i < table_entries; ++i) append(v, {int(i * 37 % 256), int(255 - i * 11), int(i * 90 % 256), 0});
+    for (uint32_t i = 0; i < table_entries; ++i)
+      append(v, {int(i * 37 % 256), int(255 - i * 11), int(i * 90 % 256), 0});
     v.resize(v.size() + gap, 0xEE);
     put32(v, 10, uint32_t(int64_t(v.size()) + data_offset_delta));
     const uint64_t abs_h = height < 0 ? -int64_t(height) : height;
@@ -58,7 +59,12 @@ void expect_same_as_imagemagick(const ByteVector& file, const std::string& name,
 
 TEST(BmpDecoder, EachBitDepthAndHeaderMatchesImageMagick) {
   // ImageMagick writes the common layouts; our writer the ones it does not produce.
-  struct Made { const char* name; const char* options; int bits; uint32_t header_size; };
+  struct Made {
+    const char* name;
+    const char* options;
+    int bits;
+    uint32_t header_size;
+  };
   const Made made[] = {
       {"im24.bmp", "-type truecolor bmp3:", 24, 40},
       {"im8.bmp", "-colors 200 -type palette -compress none bmp3:", 8, 40},
@@ -68,8 +74,8 @@ TEST(BmpDecoder, EachBitDepthAndHeaderMatchesImageMagick) {
   };
   for (const Made& m : made) {
     const std::string path = scratch_path(m.name);
-    ASSERT_TRUE(convert("-size 31x9 gradient:red-blue -seed 3 -attenuate 0.4 +noise uniform " +
-                        std::string(m.options) + "'" + path + "'"));
+    ASSERT_TRUE(convert("-size 31x9 gradient:red-blue -seed 3 -attenuate 0.4 +noise uniform " + std::string(m.options) +
+                        "'" + path + "'"));
     const ByteVector file = read_bytes(path);
     ASSERT_GE(file.size(), 54u);
     EXPECT_EQ(file[28], m.bits) << m.name;
@@ -103,7 +109,8 @@ TEST(BmpDecoder, TopDownAndBottomUpOfOneImageDecodeAlike) {
   // The same rows in the other order, with the height negated.
   ByteVector down = up;
   const size_t stride = 20, data = 54;
-  for (size_t r = 0; r < 4; ++r) std::copy_n(up.begin() + data + r * stride, stride, down.begin() + data + (3 - r) * stride);
+  for (size_t r = 0; r < 4; ++r)
+    std::copy_n(up.begin() + data + r * stride, stride, down.begin() + data + (3 - r) * stride);
   put32(down, 22, uint32_t(-4));
   auto a = decode_bmp(span_of(up)), b = decode_bmp(span_of(down));
   ASSERT_TRUE(a && b);
@@ -126,17 +133,47 @@ TEST(BmpDecoder, RefusesWhatTheRulesRefuse) {
   put32(huge, 22, 60000);
   ByteVector truncated = BmpFixture{}.bytes();
   truncated.resize(truncated.size() - 4);  // the last (top) row loses pixel bytes
-  ByteVector short_table = with([](BmpFixture& f) { f.bits = 8; f.table_entries = 200; });  // expects 256
+  ByteVector short_table = with([](BmpFixture& f) {
+    f.bits = 8;
+    f.table_entries = 200;
+  });  // expects 256
   ByteVector large_info_header_past_end = BmpFixture{}.bytes();
   put32(large_info_header_past_end, 14, 124);  // table and data would start at 138: offset 54 too small
-  struct Case { const char* name; ByteVector bytes; DecodeFailure why; };
+  struct Case {
+    const char* name;
+    ByteVector bytes;
+    DecodeFailure why;
+  };
   const Case cases[] = {
-      {"bit fields", with([](BmpFixture& f) { f.bits = 32; f.compression = 3; }), DecodeFailure::unsupported},
-      {"run-length", with([](BmpFixture& f) { f.bits = 8; f.compression = 1; f.table_entries = 256; }), DecodeFailure::unsupported},
+      {"bit fields", with([](BmpFixture& f) {
+         f.bits = 32;
+         f.compression = 3;
+       }),
+       DecodeFailure::unsupported},
+      {"run-length", with([](BmpFixture& f) {
+         f.bits = 8;
+         f.compression = 1;
+         f.table_entries = 256;
+       }),
+       DecodeFailure::unsupported},
       {"16 bits", with([](BmpFixture& f) { f.bits = 16; }), DecodeFailure::unsupported},
-      {"2 bits", with([](BmpFixture& f) { f.bits = 2; f.table_entries = 4; }), DecodeFailure::unsupported},
-      {"data offset inside the table", with([](BmpFixture& f) { f.bits = 4; f.table_entries = 16; f.data_offset_delta = -1; }), DecodeFailure::bad_header},
-      {"colours used past the file", with([](BmpFixture& f) { f.bits = 8; f.colours_used = 0x40000000; f.table_entries = 3; }), DecodeFailure::truncated},
+      {"2 bits", with([](BmpFixture& f) {
+         f.bits = 2;
+         f.table_entries = 4;
+       }),
+       DecodeFailure::unsupported},
+      {"data offset inside the table", with([](BmpFixture& f) {
+         f.bits = 4;
+         f.table_entries = 16;
+         f.data_offset_delta = -1;
+       }),
+       DecodeFailure::bad_header},
+      {"colours used past the file", with([](BmpFixture& f) {
+         f.bits = 8;
+         f.colours_used = 0x40000000;
+         f.table_entries = 3;
+       }),
+       DecodeFailure::truncated},
       {"zero width", with([](BmpFixture& f) { f.width = 0; }), DecodeFailure::no_pixels},
       {"60000 x 60000 in 100 bytes", huge, DecodeFailure::too_large},
       {"short pixel data", truncated, DecodeFailure::truncated},

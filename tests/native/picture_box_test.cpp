@@ -90,14 +90,11 @@ DecodedPicture picture_with_block(PictureKind kind, int32_t w, int32_t h, std::v
   return p;
 }
 
-std::vector<uint8_t> top_row_of(const ImageView& v) {
-  return std::vector<uint8_t>(v.rows, v.rows + v.width * 3);
-}
+std::vector<uint8_t> top_row_of(const ImageView& v) { return std::vector<uint8_t>(v.rows, v.rows + v.width * 3); }
 
 TEST(TrueColour, BmpViewStartsAtTheTopRowOfABottomUpBlock) {
   // 2 x 2, bottom row first: bottom row red, red; top row blue, green.
-  DecodedPicture p = picture_with_block(PictureKind::bmp, 2, 2,
-                                        {0, 0, 255, 0, 0, 255, 255, 0, 0, 0, 255, 0}, 6);
+  DecodedPicture p = picture_with_block(PictureKind::bmp, 2, 2, {0, 0, 255, 0, 0, 255, 255, 0, 0, 0, 255, 0}, 6);
   TrueColourPicture t = true_colour_of(p);
   ASSERT_TRUE(t.view.rows);
   EXPECT_EQ(t.view.stride, -6);
@@ -106,7 +103,7 @@ TEST(TrueColour, BmpViewStartsAtTheTopRowOfABottomUpBlock) {
 
 TEST(TrueColour, Pcx8RowsIndexTheirColourTable) {
   std::vector<uint8_t> block(40 + 1024 + 2 * 4, 0);
-  block[12] = 1;  // planes
+  block[12] = 1;                // planes
   block[40 + 4 * 1 + 1] = 200;  // entry 1: green 200
   block[40 + 4 * 2 + 2] = 100;  // entry 2: red 100
   block[1064 + 0] = 1;
@@ -186,9 +183,14 @@ TEST(GifCanvas, FramesAreClippedToTheCanvas) {
     int left, top, width, height;
     int covered;  // canvas pixels the frame lands on
   } cases[] = {
-      {0, 0, 10, 10, 100},    {2, 3, 4, 2, 8},        {8, 8, 5, 5, 4},
-      {-3, -2, 5, 4, 4},      {10, 0, 3, 3, 0},       {0, 10, 3, 3, 0},
-      {-5, 0, 5, 5, 0},       {-100, -100, 300, 300, 100},
+      {0, 0, 10, 10, 100},
+      {2, 3, 4, 2, 8},
+      {8, 8, 5, 5, 4},
+      {-3, -2, 5, 4, 4},
+      {10, 0, 3, 3, 0},
+      {0, 10, 3, 3, 0},
+      {-5, 0, 5, 5, 0},
+      {-100, -100, 300, 300, 100},
       {2147483000, 2147483000, 1000, 1000, 0},
   };
   for (const Case& k : cases) {
@@ -230,8 +232,8 @@ TEST(GifCanvas, SavedAreaComesBackWhereItWasTaken) {
   auto c = GifCanvas::make(6, 6);
   ASSERT_TRUE(c);
   c->draw_frame(frame_of(6, 6, 0), 0, 0, std::nullopt);  // A: red everywhere
-  c->save_area(4, 4, 5, 5);                               // partly outside
-  c->draw_frame(frame_of(5, 5, 2), 4, 4, std::nullopt);   // B: blue corner
+  c->save_area(4, 4, 5, 5);                              // partly outside
+  c->draw_frame(frame_of(5, 5, 2), 4, 4, std::nullopt);  // B: blue corner
   EXPECT_TRUE(c->has_saved_area());
   EXPECT_EQ(count_colour(*c, 0x0000FF), 4);
   c->restore_saved_area();

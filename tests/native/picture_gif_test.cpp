@@ -29,21 +29,24 @@ ByteVector hand_gif(const ByteVector& image_blocks, int width = 2, int height = 
   ByteVector v = {'G', 'I', 'F', '8', '9', 'a'};
   put16(v, 6, uint32_t(width));
   put16(v, 8, uint32_t(height));
-  append(v, {0x81, 0, 0});                                         // global table of 4
+  append(v, {0x81, 0, 0});  // global table of 4
   append(v, {0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 0, 255});
-  append(v, {0x2C, 0, 0, 0, 0, width, 0, height, 0, 0, 2});        // descriptor, code size 2
+  append(v, {0x2C, 0, 0, 0, 0, width, 0, height, 0, 0, 2});  // descriptor, code size 2
   v.insert(v.end(), image_blocks.begin(), image_blocks.end());
   v.push_back(0x3B);
   return v;
 }
 
 TEST(GifDecoder, StillImagesMatchImageMagick) {
-  struct Made { const char* name; const char* arguments; };
+  struct Made {
+    const char* name;
+    const char* arguments;
+  };
   const Made made[] = {
-      {"still.gif", "-size 23x13 gradient:red-blue -colors 16"},                                 // global table
-      {"interlaced.gif", "-size 19x21 gradient:yellow-teal -colors 64 -interlace gif"},          // 89a, passes
+      {"still.gif", "-size 23x13 gradient:red-blue -colors 16"},                         // global table
+      {"interlaced.gif", "-size 19x21 gradient:yellow-teal -colors 64 -interlace gif"},  // 89a, passes
       {"placed.gif", "-size 6x5 xc:red -fill blue -draw 'point 1 1' -transparent blue -page 12x9+3+2"},
-      {"wide.gif", "-seed 9 -size 300x60 plasma:fractal -colors 256"},                            // table fills: 12-bit codes, clears
+      {"wide.gif", "-seed 9 -size 300x60 plasma:fractal -colors 256"},  // table fills: 12-bit codes, clears
   };
   for (const Made& m : made) {
     const ByteVector file = make_gif(m.name, m.arguments);
@@ -59,14 +62,16 @@ TEST(GifDecoder, StillImagesMatchImageMagick) {
 }
 
 TEST(GifDecoder, AnimationWithLocalTablesRewindsAtTheTrailer) {
-  const ByteVector file = make_gif("animated.gif",
-      "-delay 20 -dispose previous -size 17x9 gradient:red-blue -colors 32 "
-      "-delay 7 -dispose background \\( -size 17x9 gradient:green-yellow -colors 8 \\) -loop 0");
+  const ByteVector file =
+      make_gif("animated.gif",
+               "-delay 20 -dispose previous -size 17x9 gradient:red-blue -colors 32 "
+               "-delay 7 -dispose background \\( -size 17x9 gradient:green-yellow -colors 8 \\) -loop 0");
   const std::string path = scratch_path("animated.gif");
   ASSERT_TRUE(convert("'" + path + "' -coalesce -depth 8 bgr:'" + path + ".bgr'"));
   const ByteVector both = read_bytes(path + ".bgr");
   ASSERT_EQ(both.size(), 2u * 17 * 9 * 3);
-  const ByteVector first(both.begin(), both.begin() + both.size() / 2), second(both.begin() + both.size() / 2, both.end());
+  const ByteVector first(both.begin(), both.begin() + both.size() / 2),
+      second(both.begin() + both.size() / 2, both.end());
 
   GifStream state;
   ASSERT_TRUE(parse_gif_header(span_of(file), state));
@@ -82,7 +87,7 @@ TEST(GifDecoder, AnimationWithLocalTablesRewindsAtTheTrailer) {
   EXPECT_EQ(frame_bgr(frame), second);  // its own local table
   EXPECT_EQ(state.delay, 7);
   EXPECT_EQ(state.disposal_code, 8u);
-  EXPECT_EQ(frame.indices.get(), buffer);  // same size: the buffer is reused
+  EXPECT_EQ(frame.indices.get(), buffer);     // same size: the buffer is reused
   ASSERT_TRUE(next_gif_frame(state, frame));  // past the trailer, the first again
   EXPECT_EQ(frame_bgr(frame), first);
   rewind_gif(state);
@@ -146,7 +151,10 @@ TEST(GifDecoder, StreamsWithoutImagesEndWithoutHanging) {
 }
 
 TEST(GifDecoder, RefusesBadCodesAndHeaders) {
-  struct Case { const char* name; ByteVector image_blocks; };
+  struct Case {
+    const char* name;
+    ByteVector image_blocks;
+  };
   // 3-bit codes, least significant bit first.
   const Case cases[] = {
       {"first code past the first free", {2, 0x34, 0x00, 0}},  // clear, then code 6

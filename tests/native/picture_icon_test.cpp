@@ -9,7 +9,7 @@ namespace korvane::test {
 namespace {
 
 struct IconEntry {
-  int width;        // 0 in the directory means 256
+  int width;  // 0 in the directory means 256
   int colour_count;
   int bits = 4;
 };
@@ -44,7 +44,11 @@ ByteVector icon_file(int type, const std::vector<IconEntry>& entries) {
 }
 
 TEST(IconDecoder, ChoosesFirst32PixelEntryOf16ColoursElseTheLast) {
-  struct Case { const char* name; std::vector<IconEntry> entries; int chosen; };
+  struct Case {
+    const char* name;
+    std::vector<IconEntry> entries;
+    int chosen;
+  };
   const Case cases[] = {
       {"16/16 then 32/16", {{16, 16}, {32, 16}}, 1},
       {"32/0 then 32/16 then 48/16", {{32, 0}, {32, 16}, {48, 16}}, 1},
@@ -80,7 +84,11 @@ TEST(IconDecoder, RefusesDirectoriesAndImagesPastTheFile) {
   put32(short_image, 6 + 8, 200);  // the colour and mask rows do not fit in 200 bytes
   ByteVector huge_image = icon_file(1, {{32, 16}});
   put32(huge_image, load_u32(&huge_image[6 + 12]) + 4, 100000);
-  struct Case { const char* name; const ByteVector& bytes; DecodeFailure why; };
+  struct Case {
+    const char* name;
+    const ByteVector& bytes;
+    DecodeFailure why;
+  };
   const Case cases[] = {{"image past the end", past_end, DecodeFailure::truncated},
                         {"wrapping size", wrapping, DecodeFailure::truncated},
                         {"short directory", short_directory, DecodeFailure::truncated},
@@ -95,7 +103,10 @@ TEST(IconDecoder, RefusesDirectoriesAndImagesPastTheFile) {
 
 TEST(IconDecoder, ChosenImageOverWhiteMatchesImageMagick) {
   // A 16-colour image with a mask, and a 32-bit one with partial alpha.
-  struct Made { const char* name; const char* options; };
+  struct Made {
+    const char* name;
+    const char* options;
+  };
   const Made made[] = {
       {"sixteen.ico", "-size 32x32 gradient:red-blue -fill none -stroke black -draw 'circle 16,16 8,8' -colors 16"},
       {"alpha.ico", "-size 32x32 gradient:red-blue -alpha set -channel A -evaluate set 60% +channel"},

@@ -25,7 +25,10 @@ ByteVector compress_with_libjpeg(int width, int height, bool arithmetic) {
 }
 
 TEST(JpegDecoder, BaselineProgressiveAndGreyscaleMatchImageMagick) {
-  struct Made { const char* name; const char* options; };
+  struct Made {
+    const char* name;
+    const char* options;
+  };
   const Made made[] = {
       {"baseline.jpg", "-quality 85"},
       {"progressive.jpg", "-quality 75 -interlace plane"},
@@ -35,8 +38,8 @@ TEST(JpegDecoder, BaselineProgressiveAndGreyscaleMatchImageMagick) {
   for (const Made& m : made) {
     const std::string path = scratch_path(m.name);
     // Noisy enough that the file spans several of the source's 4096-byte refills.
-    ASSERT_TRUE(convert("-seed 5 -size 150x100 plasma:fractal -attenuate 2 +noise gaussian " +
-                        std::string(m.options) + " '" + path + "'"));
+    ASSERT_TRUE(convert("-seed 5 -size 150x100 plasma:fractal -attenuate 2 +noise gaussian " + std::string(m.options) +
+                        " '" + path + "'"));
     const ByteVector file = read_bytes(path);
     EXPECT_GT(file.size(), 4096u) << m.name;
     const ByteVector ours = our_bgr(file);
@@ -74,7 +77,12 @@ TEST(JpegDecoder, CmykAndYcckShowInColourAsImageMagickRendersThem) {
   ByteVector samples = read_bytes(im_cmyk + ".cmyk"), inverted = samples;
   ASSERT_EQ(samples.size(), 64u * 48 * 4);
   for (uint8_t& v : inverted) v = uint8_t(255 - v);
-  struct Case { const char* name; ByteVector file; const char* rendered_from; int levels; };
+  struct Case {
+    const char* name;
+    ByteVector file;
+    const char* rendered_from;
+    int levels;
+  };
   const Case cases[] = {
       {"cmyk-imagemagick.jpg", im_file, "cmyk-imagemagick.jpg", 2},
       {"ycck-adobe.jpg", write_cmyk_jpeg(64, 48, inverted, true, true), "ycck-adobe.jpg", 2},
@@ -117,12 +125,17 @@ TEST(JpegDecoder, RefusesArithmeticCodingAndHostileHeaders) {
       claims_huge[i + 6] = claims_huge[i + 8] = 0x60;
       break;
     }
-  struct Case { const char* name; ByteVector bytes; DecodeFailure why; };
+  struct Case {
+    const char* name;
+    ByteVector bytes;
+    DecodeFailure why;
+  };
   const Case cases[] = {
       {"arithmetic", arithmetic, DecodeFailure::unsupported},
       {"60000 x 60000", claims_huge, DecodeFailure::too_large},
       {"header only", ByteVector{0xFF, 0xD8, 0xFF, 0xD9, 0, 0}, DecodeFailure::no_pixels},
-      {"garbage after SOI", ByteVector{0xFF, 0xD8, 1, 2, 3, 4, 5, 6, 7, 8}, DecodeFailure::no_pixels},  // no frame found
+      {"garbage after SOI", ByteVector{0xFF, 0xD8, 1, 2, 3, 4, 5, 6, 7, 8},
+       DecodeFailure::no_pixels},  // no frame found
   };
   for (const Case& c : cases) {
     DecodeFailure why = DecodeFailure::none;

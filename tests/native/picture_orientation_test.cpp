@@ -16,31 +16,49 @@ namespace {
 struct ExifBlock {
   std::string order = "II";
   uint16_t orientation = 6;
-  uint16_t type = 3;        // SHORT
+  uint16_t type = 3;  // SHORT
   uint32_t count = 1;
   uint16_t entry_count = 3;  // as written in IFD0, whatever follows
   uint32_t ifd0 = 8;
   uint32_t next_ifd = 0;
-  size_t keep = SIZE_MAX;    // bytes of the TIFF kept (a truncated block)
+  size_t keep = SIZE_MAX;  // bytes of the TIFF kept (a truncated block)
 
   ByteVector tiff() const {
     const bool big = order == "MM";
     ByteVector t;
     auto u16 = [&](uint32_t v) {
-      if (big) append(t, {int(v >> 8 & 0xFF), int(v & 0xFF)});
-      else append(t, {int(v & 0xFF), int(v >> 8 & 0xFF)});
+      if (big)
+        append(t, {int(v >> 8 & 0xFF), int(v & 0xFF)});
+      else
+        append(t, {int(v & 0xFF), int(v >> 8 & 0xFF)});
     };
     auto u32 = [&](uint32_t v) {
-      if (big) { u16(v >> 16); u16(v & 0xFFFF); } else { u16(v & 0xFFFF); u16(v >> 16); }
+      if (big) {
+        u16(v >> 16);
+        u16(v & 0xFFFF);
+      } else {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+      }
     };
     t.insert(t.end(), order.begin(), order.end());
     u16(42);
     u32(ifd0);
     t.resize(ifd0 < 64 ? ifd0 : 8, 0);
     u16(entry_count);
-    u16(0x010F); u16(2); u32(4); append(t, {'K', 'o', 'r', 0});  // make, ASCII, inline
-    u16(0x0112); u16(type); u32(count); u16(orientation); u16(0);
-    u16(0x0131); u16(2); u32(4); append(t, {'K', 'v', 'n', 0});  // software
+    u16(0x010F);
+    u16(2);
+    u32(4);
+    append(t, {'K', 'o', 'r', 0});  // make, ASCII, inline
+    u16(0x0112);
+    u16(type);
+    u32(count);
+    u16(orientation);
+    u16(0);
+    u16(0x0131);
+    u16(2);
+    u32(4);
+    append(t, {'K', 'v', 'n', 0});  // software
     u32(next_ifd);
     if (keep < t.size()) t.resize(keep);
     return t;
@@ -94,7 +112,10 @@ TEST(ExifBlock, MalformedBlocksReadAsStored) {
   };
   ByteVector wrong_name = ExifBlock{}.app1();
   wrong_name[0] = 'e';
-  struct Case { const char* name; ByteVector app1; };
+  struct Case {
+    const char* name;
+    ByteVector app1;
+  };
   const Case cases[] = {
       {"cut inside the orientation entry", with([](ExifBlock& b) { b.keep = 8 + 2 + 12 + 6; })},
       {"cut before the next-IFD link", with([](ExifBlock& b) { b.keep = 8 + 2 + 36 + 2; })},
@@ -125,8 +146,7 @@ TEST(ExifBlock, MalformedBlocksReadAsStored) {
 TEST(OrientImage, EachValuePlacesTheStoredRowsAndColumnsAsExifSays) {
   // Stored 3 x 2, one byte per channel naming the pixel: a b c / d e f.
   const char stored[2][3] = {{'a', 'b', 'c'}, {'d', 'e', 'f'}};
-  const char* expected[9] = {nullptr,
-                             "abc|def", "cba|fed", "fed|cba", "def|abc",
+  const char* expected[9] = {nullptr,    "abc|def",  "cba|fed",  "fed|cba", "def|abc",
                              "ad|be|cf", "da|eb|fc", "fc|eb|da", "cf|be|ad"};
   ByteVector source;
   for (const auto& row : stored)
@@ -152,7 +172,9 @@ TEST(OrientImage, EachValuePlacesTheStoredRowsAndColumnsAsExifSays) {
 // the swapped size and orienting the result gives the same bytes as orienting first.
 TEST(OrientImage, ScalingThenOrientingEqualsOrientingThenScaling) {
   std::mt19937 random(12);
-  struct Size { int32_t sw, sh, tw, th; };
+  struct Size {
+    int32_t sw, sh, tw, th;
+  };
   const Size sizes[] = {{37, 23, 10, 7}, {13, 29, 40, 31}, {64, 48, 64, 48}, {101, 7, 9, 5}, {5, 90, 3, 17}};
   for (const Size& s : sizes) {
     ByteVector stored(size_t(s.sw) * s.sh * 3);
@@ -197,14 +219,14 @@ class JpegOrientation : public ::testing::Test {
   }
   // What to do to the upright picture so that the camera's tag turns it back.
   static const char* storing(int o) {
-    static const char* ops[9] = {"", "", "-flop", "-rotate 180", "-flip", "-transpose", "-rotate -90",
-                                 "-transverse", "-rotate 90"};
+    static const char* ops[9] = {
+        "", "", "-flop", "-rotate 180", "-flip", "-transpose", "-rotate -90", "-transverse", "-rotate 90"};
     return ops[o];
   }
   static ByteVector stored_file(int o) {
     const std::string path = scratch_path("stored" + std::to_string(o) + ".jpg");
-    EXPECT_TRUE(convert("'" + scratch_path("upright.jpg") + "' " + storing(o) +
-                        " -quality 100 -sampling-factor 1x1 '" + path + "'"));
+    EXPECT_TRUE(convert("'" + scratch_path("upright.jpg") + "' " + storing(o) + " -quality 100 -sampling-factor 1x1 '" +
+                        path + "'"));
     return read_bytes(path);
   }
 };
@@ -244,7 +266,10 @@ TEST_F(JpegOrientation, MalformedBlocksShowThePictureAsStored) {
     change(b);
     return b.app1();
   };
-  struct Case { const char* name; ByteVector app1; };
+  struct Case {
+    const char* name;
+    ByteVector app1;
+  };
   const Case cases[] = {
       {"truncated", with([](ExifBlock& b) { b.keep = 8 + 2 + 12 + 6; })},
       {"huge entry count", with([](ExifBlock& b) { b.entry_count = 0xFFFF; })},

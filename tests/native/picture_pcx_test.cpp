@@ -23,7 +23,9 @@ ByteVector pcx_header(int version, int bits, int planes, int width, int height, 
 
 TEST(PcxDecoder, EightBitMatchesImageMagick) {
   const std::string path = scratch_path("p8.pcx");
-  ASSERT_TRUE(convert("-size 29x11 gradient:lime-purple -seed 2 -attenuate 0.3 +noise uniform -colors 60 -type palette '" + path + "'"));
+  ASSERT_TRUE(
+      convert("-size 29x11 gradient:lime-purple -seed 2 -attenuate 0.3 +noise uniform -colors 60 -type palette '" +
+              path + "'"));
   const ByteVector file = read_bytes(path);
   ASSERT_EQ(recognise_picture(span_of(file)), PictureKind::pcx8);
   EXPECT_EQ(our_bgr(file), imagemagick_bgr(path));
@@ -42,9 +44,9 @@ TEST(PcxDecoder, OneBitRowsPaddedOnDiskDoNotDrift) {
   // 13 pixels wide: 2 bytes of bits, but each row on disk is 4 bytes (bytes per line 4).
   ByteVector file = pcx_header(3, 1, 1, 13, 3, 4);
   const uint8_t rows[3][4] = {{0xFF, 0xFF, 0xAA, 0xAA}, {0x81, 0x0F, 0x55, 0x55}, {0x00, 0xF8, 0x12, 0x34}};
-  append(file, {0xC2, 0xFF, 0xC2, 0xAA});                      // row 0: two runs
-  append(file, {0x81, 0x0F, 0xC2, 0x55});                      // row 1: literals, then a run
-  append(file, {0x00, 0xC1, 0xF8, 0x12, 0x34});                 // row 2
+  append(file, {0xC2, 0xFF, 0xC2, 0xAA});        // row 0: two runs
+  append(file, {0x81, 0x0F, 0xC2, 0x55});        // row 1: literals, then a run
+  append(file, {0x00, 0xC1, 0xF8, 0x12, 0x34});  // row 2
   auto picture = decode_picture(span_of(file));
   ASSERT_TRUE(picture);
   ASSERT_EQ(picture->kind, PictureKind::pcx1);
@@ -79,7 +81,11 @@ TEST(PcxDecoder, RefusesWhatTheRulesRefuse) {
   ByteVector three_planes = pcx_header(5, 8, 3, 4, 4, 4);
   ByteVector short_lines = pcx_header(5, 8, 1, 40, 4, 8);  // rows shorter than the picture
   for (ByteVector* v : {&ends_before_start, &huge, &three_planes, &short_lines}) append(*v, {0, 0, 0, 0});
-  struct Case { const char* name; const ByteVector& bytes; DecodeFailure why; };
+  struct Case {
+    const char* name;
+    const ByteVector& bytes;
+    DecodeFailure why;
+  };
   const Case cases[] = {
       {"128 bytes", just_header, DecodeFailure::truncated},
       {"end before start", ends_before_start, DecodeFailure::bad_header},

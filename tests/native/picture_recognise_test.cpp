@@ -6,7 +6,11 @@ namespace korvane::test {
 namespace {
 
 TEST(RecognisePicture, FirstSixBytesInTheTablesOrder) {
-  struct Case { const char* name; ByteVector bytes; PictureKind kind; };
+  struct Case {
+    const char* name;
+    ByteVector bytes;
+    PictureKind kind;
+  };
   const Case cases[] = {
       {"five bytes B M", {'B', 'M', 0, 0, 0}, PictureKind::unrecognised},
       {"six bytes B M", {'B', 'M', 0, 0, 0, 0}, PictureKind::bmp},

@@ -69,9 +69,8 @@ TEST_P(AreaAverageSizes, EveryPixelIsTheRoundedMeanOfItsArea) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, AreaAverageSizes,
                          ::testing::Values(SizeCase{300, 200, 150, 150}, SizeCase{100, 50, 150, 150},
-                                           SizeCase{150, 150, 150, 150}, SizeCase{7, 5, 3, 4},
-                                           SizeCase{13, 1, 4, 3}, SizeCase{1, 9, 5, 2},
-                                           SizeCase{1, 1, 6, 6}, SizeCase{149, 151, 150, 150},
+                                           SizeCase{150, 150, 150, 150}, SizeCase{7, 5, 3, 4}, SizeCase{13, 1, 4, 3},
+                                           SizeCase{1, 9, 5, 2}, SizeCase{1, 1, 6, 6}, SizeCase{149, 151, 150, 150},
                                            SizeCase{1000, 3, 150, 150}, SizeCase{40, 300, 7, 9},
                                            SizeCase{9, 700, 4, 3}));
 
@@ -87,8 +86,8 @@ TEST(AreaAverage, EqualSizeIsAnExactCopy) {
 
 TEST(AreaAverage, HalvingAveragesTwoByTwoBlocksRoundingHalvesUp) {
   Image src(4, 2);
-  const uint8_t left[4] = {10, 11, 20, 21};   // mean 15.5 -> 16
-  const uint8_t right[4] = {0, 0, 0, 255};    // mean 63.75 -> 64
+  const uint8_t left[4] = {10, 11, 20, 21};  // mean 15.5 -> 16
+  const uint8_t right[4] = {0, 0, 0, 255};   // mean 63.75 -> 64
   for (int i = 0; i < 4; ++i) {
     src.at(i % 2, i / 2)[0] = left[i];
     src.at(2 + i % 2, i / 2)[0] = right[i];

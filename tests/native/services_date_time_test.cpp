@@ -18,7 +18,10 @@ TEST(DateTimeValue, CountsDaysFrom30December1899) {
 }
 
 TEST(DateTimeText, ShortensTheTimeFromTheRight) {
-  struct Case { int y, mo, d, h, mi, s; const char* text; };
+  struct Case {
+    int y, mo, d, h, mi, s;
+    const char* text;
+  };
   const Case cases[] = {
       {2009, 3, 5, 14, 7, 9, "2009年3月5日14时7分9秒"},
       {2009, 3, 5, 14, 7, 0, "2009年3月5日14时7分"},
@@ -43,7 +46,10 @@ TEST(DateTimeText, ShortensTheTimeFromTheRight) {
 TEST(DateTimeText, ClampsAndRoundsValues) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  struct Case { double value; const char* text; };
+  struct Case {
+    double value;
+    const char* text;
+  };
   const Case cases[] = {
       {0.0, "1899年12月30日"},
       {0.5, "1899年12月30日12时"},

@@ -76,7 +76,11 @@ TEST(DropTargetSettings, Record) {
 }
 
 TEST(DropFilesCheck, AcceptsOnlyListsInsideTheBlock) {
-  struct Case { const char* name; std::vector<uint8_t> block; bool ok; };
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> block;
+    bool ok;
+  };
   const std::vector<uint8_t> one = bytes(std::string("Z:\\a.jpg\0\0", 10));
   const std::vector<uint8_t> wide_one = {'a', 0, '.', 0, 'j', 0, 0, 0, 0, 0};
   const Case cases[] = {
@@ -88,7 +92,13 @@ TEST(DropFilesCheck, AcceptsOnlyListsInsideTheBlock) {
       {"header cut short", std::vector<uint8_t>(19, 0), false},
       {"list offset inside the header", drop_files(8, false, one), false},
       {"list offset past the end", drop_files(20, false, {}), false},
-      {"offset far past the end", [&] { auto b = drop_files(20, false, one); b[3] = 0x7F; return b; }(), false},
+      {"offset far past the end",
+       [&] {
+         auto b = drop_files(20, false, one);
+         b[3] = 0x7F;
+         return b;
+       }(),
+       false},
       {"no final empty name", drop_files(20, false, bytes(std::string("a.jpg\0", 6))), false},
       {"no terminator at all", drop_files(20, false, bytes("a.jpg")), false},
       {"wide list with an odd tail", drop_files(20, true, {'a', 0, 0, 0, 0}), false},

@@ -10,7 +10,8 @@ using namespace korvane;
 namespace {
 
 // A settings record as the window definition stores it.
-std::vector<uint8_t> record(uint32_t version, const std::vector<int32_t>& integers, const std::vector<std::string>& texts) {
+std::vector<uint8_t> record(uint32_t version, const std::vector<int32_t>& integers,
+                            const std::vector<std::string>& texts) {
   std::vector<uint8_t> r;
   auto put = [&r](uint32_t v) {
     for (int i = 0; i < 4; ++i) r.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -71,13 +72,22 @@ TEST(FileDialogSettings, LaterVersionAndCutRecordsAreRefused) {
 }
 
 TEST(FileDialogProperties, IntegersAreClampedAsWritten) {
-  struct Case { int number; int32_t written; int32_t stored; };
+  struct Case {
+    int number;
+    int32_t written;
+    int32_t stored;
+  };
   const Case cases[] = {
-      {kDialogTypeProperty, 1, 1},          {kDialogTypeProperty, 7, 3},
-      {kDialogTypeProperty, -5, 0},         {kDialogTypeProperty, INT32_MIN, 0},
-      {kInitialFilterIndexProperty, -1, 0}, {kInitialFilterIndexProperty, 2, 2},
-      {kPromptToCreateProperty, 5, 5},      {kKeepCurrentDirectoryProperty, -1, -1},
-      {3, 9, 0},                            {20, 9, 0},
+      {kDialogTypeProperty, 1, 1},
+      {kDialogTypeProperty, 7, 3},
+      {kDialogTypeProperty, -5, 0},
+      {kDialogTypeProperty, INT32_MIN, 0},
+      {kInitialFilterIndexProperty, -1, 0},
+      {kInitialFilterIndexProperty, 2, 2},
+      {kPromptToCreateProperty, 5, 5},
+      {kKeepCurrentDirectoryProperty, -1, -1},
+      {3, 9, 0},
+      {20, 9, 0},
   };
   for (const Case& c : cases) {
     FileDialog d;
@@ -116,7 +126,10 @@ std::optional<std::vector<std::string>> platform_strings(const std::string& list
 
 TEST(FileDialogFilter, Conversion) {
   using Strings = std::vector<std::string>;
-  struct Case { const char* filter; Strings strings; };
+  struct Case {
+    const char* filter;
+    Strings strings;
+  };
   const Case cases[] = {
       {"JPG文件(*.jpg)|*.jpg|GIF文件(*.GIF)|*.gif|BMP文件(*.BMP)|*.bmp",
        {"JPG文件(*.jpg)", "*.jpg", "GIF文件(*.GIF)", "*.gif", "BMP文件(*.BMP)", "*.bmp"}},
@@ -135,7 +148,10 @@ TEST(FileDialogFilter, Conversion) {
 }
 
 TEST(FileDialogFilter, BytesOfTheList) {
-  struct Case { const char* filter; std::string list; };
+  struct Case {
+    const char* filter;
+    std::string list;
+  };
   const Case cases[] = {
       {"a|*.a", std::string("a\0*.a\0\0", 7)},
       {"a|*.a||", std::string("a\0*.a\0\0", 7)},  // nothing appended
@@ -151,11 +167,15 @@ TEST(FileDialogFilter, BytesOfTheList) {
 }
 
 TEST(FileDialogFlags, EachSettingAddsItsBit) {
-  struct Case { int number; int32_t value; uint32_t flags; };
+  struct Case {
+    int number;
+    int32_t value;
+    uint32_t flags;
+  };
   const Case cases[] = {
-      {kPromptToCreateProperty, 1, 0x883826},       {kPromptToCreateProperty, 2, 0x881826},
-      {kFileMustExistProperty, 0, 0x880826},        {kPromptToOverwriteProperty, 0, 0x881824},
-      {kPathMustExistProperty, 0, 0x881026},        {kKeepCurrentDirectoryProperty, 1, 0x88182E},
+      {kPromptToCreateProperty, 1, 0x883826},        {kPromptToCreateProperty, 2, 0x881826},
+      {kFileMustExistProperty, 0, 0x880826},         {kPromptToOverwriteProperty, 0, 0x881824},
+      {kPathMustExistProperty, 0, 0x881026},         {kKeepCurrentDirectoryProperty, 1, 0x88182E},
       {kKeepCurrentDirectoryProperty, -1, 0x881826},
   };
   for (const Case& c : cases) {
@@ -164,7 +184,8 @@ TEST(FileDialogFlags, EachSettingAddsItsBit) {
     EXPECT_EQ(dialog_flags(d), c.flags) << c.number << "=" << c.value;
   }
   FileDialog none;
-  for (int n : {kFileMustExistProperty, kPromptToOverwriteProperty, kPathMustExistProperty}) none.set_integer_property(n, 0);
+  for (int n : {kFileMustExistProperty, kPromptToOverwriteProperty, kPathMustExistProperty})
+    none.set_integer_property(n, 0);
   EXPECT_EQ(dialog_flags(none), 0x880024u);
 }
 

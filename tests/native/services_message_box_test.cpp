@@ -8,7 +8,10 @@
 using namespace korvane;
 
 TEST(MessageText, EachKindHasItsTextForm) {
-  struct Case { Message message; const char* text; };
+  struct Case {
+    Message message;
+    const char* text;
+  };
   const Case cases[] = {
       {Message{"图片为空!"}, "图片为空!"},
       {Message{static_cast<const char*>(nullptr)}, ""},
@@ -35,7 +38,10 @@ TEST(MessageText, EachKindHasItsTextForm) {
 }
 
 TEST(MessageBoxFlags, TaskModalUnlessSystemModal) {
-  struct Case { std::optional<int32_t> flags; int32_t platform; };
+  struct Case {
+    std::optional<int32_t> flags;
+    int32_t platform;
+  };
   const Case cases[] = {
       {64, 0x2040}, {std::nullopt, 0x2000}, {0, 0x2000}, {0x1030, 0x1030}, {0x24, 0x2024}, {0x2040, 0x2040},
   };
@@ -43,11 +49,13 @@ TEST(MessageBoxFlags, TaskModalUnlessSystemModal) {
 }
 
 TEST(MessageBoxResult, ButtonCodeMinusOneForTheClassicButtons) {
-  struct Case { int button; int32_t result; };
-  const Case cases[] = {{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 5}, {7, 6}, {0, 0}, {8, 0}, {10, 0}, {11, 0}, {-1, 0}};
+  struct Case {
+    int button;
+    int32_t result;
+  };
+  const Case cases[] = {{1, 0}, {2, 1}, {3, 2}, {4, 3},  {5, 4},  {6, 5},
+                        {7, 6}, {0, 0}, {8, 0}, {10, 0}, {11, 0}, {-1, 0}};
   for (const Case& c : cases) EXPECT_EQ(message_box_result(c.button), c.result) << c.button;
 }
 
-TEST(MessageBoxTitle, DefaultHasAFullWidthColon) {
-  EXPECT_EQ(std::string(kDefaultMessageTitle), "信息\xA3\xBA");
-}
+TEST(MessageBoxTitle, DefaultHasAFullWidthColon) { EXPECT_EQ(std::string(kDefaultMessageTitle), "信息\xA3\xBA"); }

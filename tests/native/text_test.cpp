@@ -13,11 +13,14 @@ namespace {
 std::string str(const Text& t) { return t.missing() ? std::string("<missing>") : std::string(t.get()); }
 
 TEST(CompareTexts, MissingAndEmptyAreEqualAndBytesAreUnsigned) {
-  struct Case { const char* a; const char* b; int expected; };
+  struct Case {
+    const char* a;
+    const char* b;
+    int expected;
+  };
   const Case cases[] = {
-      {nullptr, "", 0},   {"", nullptr, 0},    {nullptr, nullptr, 0}, {nullptr, "a", -1},
-      {"a", nullptr, 1},  {"ab", "a", 1},      {"a", "ab", -1},       {"\xB0", "a", 1},
-      {"jpg", "jpg", 0},  {"jpg", "bmp", 1},
+      {nullptr, "", 0}, {"", nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, "a", -1}, {"a", nullptr, 1},
+      {"ab", "a", 1},   {"a", "ab", -1},  {"\xB0", "a", 1},      {"jpg", "jpg", 0},  {"jpg", "bmp", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(compare_texts(c.a, c.b), c.expected) << (c.a ? c.a : "null");
 }
@@ -44,16 +47,26 @@ TEST(TruncateToInteger, RoundsTowardZeroAndClampsOutOfRange) {
 }
 
 TEST(RightPart, CountsBytesAndReturnsMissingWhenEmpty) {
-  struct Case { const char* t; int32_t n; const char* expected; };
+  struct Case {
+    const char* t;
+    int32_t n;
+    const char* expected;
+  };
   const Case cases[] = {
-      {"abc", 2, "bc"}, {"abc", 0, "<missing>"}, {"abc", -1, "<missing>"},
-      {"abc", 5, "abc"}, {"", 3, "<missing>"},   {"\xB0\xA1x", 2, "\xA1x"},
+      {"abc", 2, "bc"},  {"abc", 0, "<missing>"}, {"abc", -1, "<missing>"},
+      {"abc", 5, "abc"}, {"", 3, "<missing>"},    {"\xB0\xA1x", 2, "\xA1x"},
   };
   for (const Case& c : cases) EXPECT_EQ(str(right_part(c.t, c.n)), c.expected) << c.t << " " << c.n;
 }
 
 TEST(ReverseFind, FindsLastMatchOnCharacterBoundaries) {
-  struct Case { const char* t; const char* needle; std::optional<int32_t> start; bool ci; int32_t expected; };
+  struct Case {
+    const char* t;
+    const char* needle;
+    std::optional<int32_t> start;
+    bool ci;
+    int32_t expected;
+  };
   const Case cases[] = {
       {"a.b.c", ".", std::nullopt, false, 4},
       {"abc", ".", std::nullopt, false, -1},
@@ -80,14 +93,14 @@ TEST(ReverseFind, FindsLastMatchOnCharacterBoundaries) {
 }
 
 TEST(ToLowerCase, ChangesOnlyAsciiCapitalsOutsideDoubleByteCharacters) {
-  struct Case { const char* t; const char* expected; };
+  struct Case {
+    const char* t;
+    const char* expected;
+  };
   const Case cases[] = {
-      {"PHOTO.JPG", "photo.jpg"},
-      {"\x81\x41\x42", "\x81\x41\x62"},
-      {"", "<missing>"},
-      {"AB\x81", "ab\x81"},
-      {"图片.GIF", "图片.gif"},
-      {"\x94\x39\xFC\x36\x83\x36\x84\x33.JPG", "\x94\x39\xFC\x36\x83\x36\x84\x33.jpg"},
+      {"PHOTO.JPG", "photo.jpg"}, {"\x81\x41\x42", "\x81\x41\x62"},
+      {"", "<missing>"},          {"AB\x81", "ab\x81"},
+      {"图片.GIF", "图片.gif"},   {"\x94\x39\xFC\x36\x83\x36\x84\x33.JPG", "\x94\x39\xFC\x36\x83\x36\x84\x33.jpg"},
   };
   for (const Case& c : cases) EXPECT_EQ(str(to_lower_case(c.t)), c.expected) << c.t;
 }

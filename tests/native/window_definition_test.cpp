@@ -90,7 +90,8 @@ TEST(WindowDefinition, StoredSettingsRecordsHoldTheProgramsValues) {
   std::optional<LabelSettings> label = read_label_settings(d->records[2].settings);
   ASSERT_TRUE(label);
   EXPECT_EQ(label->text.rfind("iPhone QQKorvane\r\n仅支持格式:GIF/JPG/BMP\r\n不支持PNG!\r\n"
-                              "可点击导入头像或者直接拖入图片\r\n然后生成头像即可!\r\nQ:", 0),
+                              "可点击导入头像或者直接拖入图片\r\n然后生成头像即可!\r\nQ:",
+                              0),
             0u);
   EXPECT_TRUE(label->word_wrap);
   EXPECT_EQ(label->text_colour, 0u);
@@ -137,8 +138,8 @@ TEST(ControlSettings, OlderRecordsKeepDefaultsForLaterFields) {
   // Label of version 1: no data source and data column.
   std::vector<uint8_t> label;
   put32(label, 1);
-  for (uint32_t v : {0u, 8u, 0u, 0x808080u, 0xFFFFFFu, 0x808080u, 0x123456u, 0xFF000000u, 1u, 0u, 0x808080u,
-                     0xFFFFFFu, 0x808080u, 2u, 1u, 0u})
+  for (uint32_t v : {0u, 8u, 0u, 0x808080u, 0xFFFFFFu, 0x808080u, 0x123456u, 0xFF000000u, 1u, 0u, 0x808080u, 0xFFFFFFu,
+                     0x808080u, 2u, 1u, 0u})
     put32(label, v);
   put_text(label, "");
   put_text(label, "");

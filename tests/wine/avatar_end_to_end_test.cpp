@@ -31,12 +31,12 @@ constexpr int kPictureBox = kPictureBoxChildId;
 constexpr int kFileNameEdit = 0x480;   // edt1 in the platform's file dialog
 constexpr int kFileNameCombo = 0x47C;  // cmb13 in newer file dialogs
 
-const uint8_t kBoxHeader[54] = {0x42, 0x4D, 0x0E, 0x09, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x36, 0x00, 0x00, 0x00,
-                                0x28, 0x00, 0x00, 0x00, 0x96, 0x00, 0x00, 0x00, 0x96, 0x00, 0x00, 0x00, 0x01, 0x00,
-                                0x18, 0x00, 0x00, 0x00, 0x00, 0x00, 0xD8, 0x08, 0x01, 0x00};
-const uint8_t kBadgeHeader[54] = {0x42, 0x4D, 0x92, 0x3A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x36, 0x00, 0x00, 0x00,
-                                  0x28, 0x00, 0x00, 0x00, 0x3C, 0x00, 0x00, 0x00, 0x53, 0x00, 0x00, 0x00, 0x01, 0x00,
-                                  0x18, 0x00, 0x00, 0x00, 0x00, 0x00, 0x5C, 0x3A, 0x00, 0x00};
+const uint8_t kBoxHeader[54] = {0x42, 0x4D, 0x0E, 0x09, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x36, 0x00, 0x00,
+                                0x00, 0x28, 0x00, 0x00, 0x00, 0x96, 0x00, 0x00, 0x00, 0x96, 0x00, 0x00, 0x00,
+                                0x01, 0x00, 0x18, 0x00, 0x00, 0x00, 0x00, 0x00, 0xD8, 0x08, 0x01, 0x00};
+const uint8_t kBadgeHeader[54] = {0x42, 0x4D, 0x92, 0x3A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x36, 0x00, 0x00,
+                                  0x00, 0x28, 0x00, 0x00, 0x00, 0x3C, 0x00, 0x00, 0x00, 0x53, 0x00, 0x00, 0x00,
+                                  0x01, 0x00, 0x18, 0x00, 0x00, 0x00, 0x00, 0x00, 0x5C, 0x3A, 0x00, 0x00};
 
 // Paths are GB18030 texts, as the program's are; long ones take the "\\?\" form.
 std::wstring file_path(const std::string& path) {
@@ -126,8 +126,42 @@ std::vector<uint8_t> bgr_of_indices(const std::vector<uint8_t>& indices, const s
 
 // Where a TIFF orientation tag sits in our APP1 "Exif" block: little-endian, IFD0 of one entry.
 std::vector<uint8_t> with_exif_orientation(const std::vector<uint8_t>& jpeg, uint16_t orientation) {
-  const uint8_t block[] = {0xFF, 0xE1, 0, 2 + 6 + 8 + 2 + 12 + 4, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0,
-                           1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, uint8_t(orientation), 0, 0, 0, 0, 0, 0, 0};
+  const uint8_t block[] = {0xFF,
+                           0xE1,
+                           0,
+                           2 + 6 + 8 + 2 + 12 + 4,
+                           'E',
+                           'x',
+                           'i',
+                           'f',
+                           0,
+                           0,
+                           'I',
+                           'I',
+                           42,
+                           0,
+                           8,
+                           0,
+                           0,
+                           0,
+                           1,
+                           0,
+                           0x12,
+                           0x01,
+                           3,
+                           0,
+                           1,
+                           0,
+                           0,
+                           0,
+                           uint8_t(orientation),
+                           0,
+                           0,
+                           0,
+                           0,
+                           0,
+                           0,
+                           0};
   std::vector<uint8_t> out(jpeg.begin(), jpeg.begin() + 2);
   out.insert(out.end(), std::begin(block), std::end(block));
   out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
@@ -172,9 +206,11 @@ class AvatarEndToEnd : public ::testing::Test {
     for (int i = 0; i < 100 && (proposed = window_text(box)).empty(); ++i) Sleep(20);
     if (name) {
       type_name(box, name);
-      PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+      PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
     } else {
-      PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+      PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
     }
     for (int i = 0; i < 250 && IsWindow(dialog); ++i) Sleep(20);
     program_.settle();
@@ -236,8 +272,8 @@ class AvatarEndToEnd : public ::testing::Test {
   // Wine hands the drop to the window's OLE drop target.
   void drop(const std::vector<std::string>& windows_paths) {
 #ifdef KORVANE_XDND_DROP_TOOL
-    std::vector<std::string> command = {KORVANE_XDND_DROP_TOOL, "--title", "Korvane", "--x", "70", "--y", "70",
-                                        "--timeout", "20"};
+    std::vector<std::string> command = {
+        KORVANE_XDND_DROP_TOOL, "--title", "Korvane", "--x", "70", "--y", "70", "--timeout", "20"};
     for (const std::string& p : windows_paths) command.push_back(unix_path(p));
     EXPECT_EQ(run_unix(command), 0);
     program_.settle();
@@ -384,8 +420,8 @@ TEST_F(AvatarEndToEnd, PhotoTaggedWithOrientation6ComesOutUpright) {
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) {
       const int32_t sx = y, sy = decoded->height - 1 - x;  // upright (x, y) is stored (y, height - 1 - x)
-      std::memcpy(&turned[(size_t(y) * w + x) * 3],
-                  rows + (size_t(decoded->height - 1 - sy) * decoded->width + sx) * 3, 3);
+      std::memcpy(&turned[(size_t(y) * w + x) * 3], rows + (size_t(decoded->height - 1 - sy) * decoded->width + sx) * 3,
+                  3);
     }
   const ClientPixels frame = with_badge(expected_scaled(ImageView{turned.data(), w, h, w * 3, 3}, 150, 150));
   expect_avatar(read_all(folder_ + "upright.bmp"), frame);
@@ -442,7 +478,8 @@ TEST_F(AvatarEndToEnd, AFailedWriteIsReportedAndKeepsTheEarlierFile) {
   const std::string target = folder_ + "held.bmp";
   const std::vector<uint8_t> earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
   write_all(target, earlier);
-  HANDLE held = CreateFileW(to_wide(target).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE held =
+      CreateFileW(to_wide(target).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
 
   click(kGenerateButton);
@@ -464,7 +501,8 @@ TEST_F(AvatarEndToEnd, AFailedWriteIsReportedAndKeepsTheEarlierFile) {
   }
   if (question) {
     program_.settle();
-    PostMessageA(question, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(question, IDYES)));
+    PostMessageA(question, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(question, IDYES)));
   }
   for (int i = 0; i < 250 && IsWindow(dialog); ++i) Sleep(20);
   Box box = answer_message_box();

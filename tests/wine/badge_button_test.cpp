@@ -76,7 +76,9 @@ bool in_body(int32_t x, int32_t y) {
 }
 
 bool same(const uint8_t* a, const uint8_t* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
-bool is(const uint8_t* p, uint8_t blue, uint8_t green, uint8_t red) { return p[0] == blue && p[1] == green && p[2] == red; }
+bool is(const uint8_t* p, uint8_t blue, uint8_t green, uint8_t red) {
+  return p[0] == blue && p[1] == green && p[2] == red;
+}
 
 // A badge in the scene, shown as the window builder shows it.
 std::unique_ptr<PictureButton> make_badge(const std::vector<uint8_t>& settings) {

@@ -21,7 +21,8 @@ TEST(Capture, WindowWithKnownContentComesBackPixelForPixel) {
   const Bytes expected = encode_bmp(150, 150, expected_rows.data());
   ASSERT_EQ(0, memcmp(capture.data(), expected.data(), 54)) << "headers";
   for (int32_t row = 0; row < 150; ++row)
-    ASSERT_EQ(0, memcmp(capture.data() + 54 + row * 452, expected.data() + 54 + row * 452, 452)) << "stored row " << row;
+    ASSERT_EQ(0, memcmp(capture.data() + 54 + row * 452, expected.data() + 54 + row * 452, 452))
+        << "stored row " << row;
   // The first pixel stored is the bottom-left one.
   EXPECT_EQ(capture.data()[54 + 1], 149);
 }
@@ -35,8 +36,7 @@ TEST(Capture, SixtyByEightyThreeWindowHasUnpaddedRows) {
   const std::optional<BmpView> view = view_bmp(capture.span());
   ASSERT_TRUE(view);
   EXPECT_EQ(view->row_stride, 180);
-  for (int32_t y = 0; y < 83; ++y)
-    ASSERT_EQ(0, memcmp(view->pixel(0, y), picture.at(0, y), 180)) << "row " << y;
+  for (int32_t y = 0; y < 83; ++y) ASSERT_EQ(0, memcmp(view->pixel(0, y), picture.at(0, y), 180)) << "row " << y;
 }
 
 TEST(Capture, DestroyedWindowGivesTheEmptyValue) {
@@ -54,8 +54,12 @@ TEST(Capture, RequestedSizesFollowThePercentRule) {
   struct Case {
     int32_t width, height, expected_width, expected_height;
   };
-  for (Case k : {Case{-5, 0, 15, 100}, {-50, 0, 75, 100}, {300, 0, 300, 100}, {0, -1, 150, 10},
-                 {-100, -200, 150, 200}, {7, 9, 7, 9}}) {
+  for (Case k : {Case{-5, 0, 15, 100},
+                 {-50, 0, 75, 100},
+                 {300, 0, 300, 100},
+                 {0, -1, 150, 10},
+                 {-100, -200, 150, 200},
+                 {7, 9, 7, 9}}) {
     const Bytes capture = capture_window(window.hwnd(), k.width, k.height);
     const std::optional<BmpView> view = view_bmp(capture.span());
     ASSERT_TRUE(view) << k.width << "," << k.height;
@@ -71,8 +75,16 @@ TEST(Capture, TargetSizeRule) {
   struct Case {
     int32_t natural, requested, expected;
   };
-  for (Case k : {Case{150, 0, 150}, {150, -5, 15}, {150, -1, 15}, {150, -9, 15}, {150, -50, 75},
-                 {150, 300, 300}, {5, -10, 1}, {3, -10, 0}, {150, -33, 50}, {83, -50, 42}}) {
+  for (Case k : {Case{150, 0, 150},
+                 {150, -5, 15},
+                 {150, -1, 15},
+                 {150, -9, 15},
+                 {150, -50, 75},
+                 {150, 300, 300},
+                 {5, -10, 1},
+                 {3, -10, 0},
+                 {150, -33, 50},
+                 {83, -50, 42}}) {
     EXPECT_EQ(capture_target_size(k.natural, k.requested), k.expected) << k.natural << " " << k.requested;
   }
 }

@@ -64,7 +64,12 @@ SIZE icon_size(HICON icon) {
 }
 
 TEST(SystemIcon, IconAndCursorFilesBecomeIconsOfTheRequestedSize) {
-  struct Case { const char* name; int type; int side; korvane::PictureKind kind; };
+  struct Case {
+    const char* name;
+    int type;
+    int side;
+    korvane::PictureKind kind;
+  };
   const Case cases[] = {
       {"icon 48", 1, 48, korvane::PictureKind::icon},
       {"icon 32", 1, 32, korvane::PictureKind::icon},

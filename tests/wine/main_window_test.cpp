@@ -73,7 +73,12 @@ TEST(ApplicationIcon, CarriesFourSizesInThirtyTwoBitColour) {
 }
 
 TEST_F(MainWindowTest, ControlsStandAtTheirPlacesInCreationOrder) {
-  struct Expected { int id; int left, top, width, height; bool visible; HWND parent; };
+  struct Expected {
+    int id;
+    int left, top, width, height;
+    bool visible;
+    HWND parent;
+  };
   HWND box = child(kPictureBoxChildId);
   ASSERT_NE(box, nullptr);
   const Expected controls[] = {
@@ -108,9 +113,9 @@ TEST_F(MainWindowTest, ControlsStandAtTheirPlacesInCreationOrder) {
   // Z order among the main window's children, top first.
   std::vector<int> order;
   for (HWND h = GetWindow(window_, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) order.push_back(GetDlgCtrlID(h));
-  EXPECT_EQ(order, (std::vector<int>{kDropTargetChildId, kLabelChildId, kBrowserBoxChildId, kSaveDialogChildId,
-                                     kGenerateButtonChildId, kPictureBoxChildId, kImportButtonChildId,
-                                     kOpenDialogChildId}));
+  EXPECT_EQ(order,
+            (std::vector<int>{kDropTargetChildId, kLabelChildId, kBrowserBoxChildId, kSaveDialogChildId,
+                              kGenerateButtonChildId, kPictureBoxChildId, kImportButtonChildId, kOpenDialogChildId}));
 }
 
 TEST_F(MainWindowTest, TabCyclesButtonsAndBrowserBoxBothWays) {

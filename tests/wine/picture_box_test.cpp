@@ -26,8 +26,7 @@ namespace {
 using test::ClientPixels;
 
 constexpr int32_t kSide = 150;
-constexpr uint32_t kWhite = 0xFFFFFF, kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00,
-                   kYellow = 0xFFFF00;
+constexpr uint32_t kWhite = 0xFFFFFF, kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00, kYellow = 0xFFFF00;
 
 std::vector<uint8_t> settings_record() {
   std::vector<uint8_t> r;
@@ -103,9 +102,7 @@ TEST_F(PictureBoxTest, IsWhiteBeforeAnyPicture) {
 }
 
 TEST_F(PictureBoxTest, ShowsWhatTheScalerComputes) {
-  const struct {
-    int32_t width, height;
-  } sizes[] = {{300, 200}, {150, 150}, {100, 50}};
+  const struct { int32_t width, height; } sizes[] = {{300, 200}, {150, 150}, {100, 50}};
   for (const auto& size : sizes) {
     const test::TestImage image = test::patterned_image(size.width, size.height);
     show(test::bmp_file_of(image));
@@ -128,8 +125,8 @@ TEST_F(PictureBoxTest, JpegShowsItsDecodedPixelsScaled) {
 // shape. The expectation turns the decoded pixels here, pixel by pixel, before scaling.
 TEST_F(PictureBoxTest, JpegTaggedWithOrientation6ShowsUpright) {
   std::vector<uint8_t> jpeg = test::jpeg_file_of(test::patterned_image(64, 48));
-  const uint8_t exif[] = {0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8,
-                          0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0, 0, 0, 0, 0};
+  const uint8_t exif[] = {0xFF, 0xE1, 0,    34,   'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8,
+                          0,    1,    0x01, 0x12, 0,   3,   0,   0,   0, 1, 0,   6,   0, 0,  0, 0, 0, 0};
   jpeg.insert(jpeg.begin() + 2, std::begin(exif), std::end(exif));
   std::optional<DecodedPicture> decoded = decode_picture(span_of(jpeg));
   ASSERT_TRUE(decoded);
@@ -214,9 +211,7 @@ TEST_F(PictureBoxTest, IconIsDrawnAtFullSizeWithWhiteWhereItIsTransparent) {
   show(test::icon_file_with_transparent_border());
   const ClientPixels p = shown();
   // The red square covers icon pixels 8..23 of 32: 37.5..112.5 of 150.
-  const struct {
-    int x, y;
-  } points[] = {{0, 0}, {30, 30}, {120, 75}, {149, 149}, {75, 5}};
+  const struct { int x, y; } points[] = {{0, 0}, {30, 30}, {120, 75}, {149, 149}, {75, 5}};
   for (const auto& pt : points) EXPECT_EQ(p.at(pt.x, pt.y), kWhite) << pt.x << "," << pt.y;
   for (int xy : {42, 75, 108}) EXPECT_EQ(p.at(xy, xy), kRed) << xy;
   EXPECT_EQ(count_of(p, 0x000000), 0);
@@ -242,9 +237,12 @@ TEST_F(PictureBoxTest, TwoFrameGifAlternatesAtItsDelays) {
   std::vector<ULONGLONG> red, blue;
   for (size_t i = 1; i + 1 < runs.size(); ++i) {  // the first and last runs are cut by the window
     const ULONGLONG length = runs[i + 1].start - runs[i].start;
-    if (runs[i].colour == kRed) red.push_back(length);
-    else if (runs[i].colour == kBlue) blue.push_back(length);
-    else ADD_FAILURE() << "unexpected colour " << std::hex << runs[i].colour;
+    if (runs[i].colour == kRed)
+      red.push_back(length);
+    else if (runs[i].colour == kBlue)
+      blue.push_back(length);
+    else
+      ADD_FAILURE() << "unexpected colour " << std::hex << runs[i].colour;
     if (i + 1 < runs.size() && runs[i].colour == runs[i + 1].colour) ADD_FAILURE() << "no alternation";
   }
   ASSERT_GE(red.size(), 3u);
@@ -302,8 +300,8 @@ TEST_F(PictureBoxTest, JpegSetWhileGifPlaysStopsThePlayerFirst) {
   ASSERT_TRUE(wait_for(75, 75, kBlue, 2000));
   ASSERT_NE(box_->player_thread(), nullptr);
   HANDLE player = nullptr;
-  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), box_->player_thread(), GetCurrentProcess(), &player,
-                              SYNCHRONIZE, FALSE, 0));
+  ASSERT_TRUE(
+      DuplicateHandle(GetCurrentProcess(), box_->player_thread(), GetCurrentProcess(), &player, SYNCHRONIZE, FALSE, 0));
 
   const std::vector<uint8_t> jpeg = test::jpeg_file_of(test::solid_image(30, 30, 0x208040));
   box_->set_picture(span_of(jpeg));

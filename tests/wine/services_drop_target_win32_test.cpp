@@ -139,7 +139,11 @@ TEST_F(DropTargetTest, TextOnlyDataIsRefusedWithTheNoDropEffect) {
 }
 
 TEST_F(DropTargetTest, ModifierKeysAtTheDrop) {
-  struct Case { DWORD keys; DWORD effect; bool event; };
+  struct Case {
+    DWORD keys;
+    DWORD effect;
+    bool event;
+  };
   const Case cases[] = {
       {MK_SHIFT, DROPEFFECT_MOVE, true},
       {MK_CONTROL, DROPEFFECT_COPY, true},

@@ -71,7 +71,8 @@ class FileDialogShow : public ::testing::Test {
 
   std::string make_file(const char* name) const {
     std::string path = folder_ + name;
-    HANDLE f = CreateFileW(test::to_wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE f = CreateFileW(test::to_wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
     CloseHandle(f);
     return path;
   }

@@ -88,7 +88,8 @@ TEST_F(FileIo, ReadGivesTheWholeContent) {
 
 TEST_F(FileIo, ReadWhileSharedForReadingWorksButHeldForWritingFails) {
   put(path("shared.bin"), "picture");
-  HANDLE reader = CreateFileA(path("shared.bin").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE reader =
+      CreateFileA(path("shared.bin").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
   EXPECT_EQ(contents_of(path("shared.bin")), "picture");
   CloseHandle(reader);
@@ -176,7 +177,11 @@ TEST_F(FileIo, WriteWithEmptyNameOrIntoMissingFolderChangesNothing) {
 TEST_F(FileIo, TargetHeldOpenElsewhereIsLeftAsItWas) {
   put(path("held.bmp"), "earlier avatar");
   std::vector<uint8_t> data = pattern(100, 0);
-  struct Case { const char* how; DWORD access; DWORD share; };
+  struct Case {
+    const char* how;
+    DWORD access;
+    DWORD share;
+  };
   const Case cases[] = {
       {"read, sharing everything", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE},
       {"read, sharing reading", GENERIC_READ, FILE_SHARE_READ},

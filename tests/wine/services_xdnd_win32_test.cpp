@@ -21,7 +21,8 @@ using namespace korvane::services_test;
 namespace {
 
 std::string put_file(const std::string& path, const std::string& content) {
-  HANDLE f = CreateFileW(test::to_wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE f = CreateFileW(test::to_wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
   DWORD written = 0;
   WriteFile(f, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
   CloseHandle(f);
@@ -29,7 +30,8 @@ std::string put_file(const std::string& path, const std::string& content) {
 }
 
 std::string content_of(const std::string& path) {
-  HANDLE f = CreateFileW(test::to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE f =
+      CreateFileW(test::to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (f == INVALID_HANDLE_VALUE) return "(cannot open)";
   char buffer[256];
   DWORD got = 0;
@@ -116,7 +118,8 @@ TEST_F(XdndDrop, ThreeFilesDroppedOnAChildControlGiveOneEvent) {
   ASSERT_GE(text.size(), 2u);
   EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
   std::vector<std::string> paths;
-  for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) paths.push_back(text.substr(at, end - at));
+  for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+    paths.push_back(text.substr(at, end - at));
   ASSERT_EQ(paths.size(), 3u) << text;
   EXPECT_EQ(content_of(paths[0]), "a.jpg");
   EXPECT_EQ(content_of(paths[1]), "b.gif");

@@ -185,7 +185,8 @@ bool press_real_keys(const RunningProgram& program, HWND top_level, const std::v
     // "keydown NAME" and "keyup NAME" press or release only.
     std::vector<std::string> command = {"xdotool", "key", "--delay", "40", key};
     for (const char* half : {"keydown ", "keyup "})
-      if (key.rfind(half, 0) == 0) command = {"xdotool", std::string(half, std::strlen(half) - 1), key.substr(std::strlen(half))};
+      if (key.rfind(half, 0) == 0)
+        command = {"xdotool", std::string(half, std::strlen(half) - 1), key.substr(std::strlen(half))};
     if (run_unix(command) != 0) return false;
     program.settle();
   }

@@ -62,7 +62,9 @@ ClientPixels captured(HWND window) {
   const Bytes bmp = capture_window(window);
   if (bmp.size() < kBmpHeaderSize) return out;
   const uint8_t* h = bmp.data();
-  auto i32 = [h](int at) { return static_cast<int32_t>(h[at] | h[at + 1] << 8 | h[at + 2] << 16 | uint32_t{h[at + 3]} << 24); };
+  auto i32 = [h](int at) {
+    return static_cast<int32_t>(h[at] | h[at + 1] << 8 | h[at + 2] << 16 | uint32_t{h[at + 3]} << 24);
+  };
   out.width = i32(18);
   out.height = i32(22);
   const std::optional<BmpLayout> layout = bmp_layout(out.width, out.height);

@@ -85,9 +85,9 @@ TestPicture plain_picture(int32_t width, int32_t height, uint8_t blue, uint8_t g
 PictureWindow::PictureWindow(HWND parent, RECT rect, const TestPicture* picture) {
   register_class();
   const DWORD style = (parent ? WS_CHILD | WS_CLIPSIBLINGS : WS_POPUP) | WS_VISIBLE;
-  window_ = CreateWindowExA(0, kClassName, "", style, rect.left, rect.top, rect.right - rect.left,
-                            rect.bottom - rect.top, parent, nullptr, GetModuleHandleA(nullptr),
-                            const_cast<TestPicture*>(picture));
+  window_ =
+      CreateWindowExA(0, kClassName, "", style, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                      parent, nullptr, GetModuleHandleA(nullptr), const_cast<TestPicture*>(picture));
   UpdateWindow(window_);
 }
 
