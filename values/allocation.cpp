@@ -23,7 +23,7 @@ void* allocate(uint32_t size) {
   return block;
 }
 
-void* allocate_or_null(uint32_t size) { return std::malloc(size ? size : 1); }
+void* allocate_or_null(uint32_t size) { return obtain_block(size); }
 
 void release(void* block) { std::free(block); }
 
