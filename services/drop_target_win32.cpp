@@ -7,6 +7,7 @@
 
 #include "services/drop_effect.h"
 #include "services/drop_target_win32.h"
+#include "win/late_functions.h"
 #include "win/wide_text.h"
 
 namespace korvane {
@@ -127,13 +128,13 @@ void EDropTarget::deliver_files(IDataObject* data) {
     if (!drop_files_well_formed(ByteSpan{static_cast<const uint8_t*>(lock.data()), lock.size()})) return;
   }
   HDROP drop = static_cast<HDROP>(list);
-  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  const UINT count = drag_query_file(drop, 0xFFFFFFFF, nullptr, 0);
   std::vector<std::string> paths;
   paths.reserve(count);
   for (UINT i = 0; i < count; ++i) {
-    const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+    const UINT length = drag_query_file(drop, i, nullptr, 0);
     std::wstring path(length + 1, L'\0');
-    const UINT got = DragQueryFileW(drop, i, &path[0], length + 1);
+    const UINT got = drag_query_file(drop, i, &path[0], length + 1);
     // A name no text can spell (an unpaired surrogate) is left out rather than turned into
     // another file's name.
     if (std::optional<Text> text = text_of(path.c_str(), got <= length ? got : length))

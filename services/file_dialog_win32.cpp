@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "services/file_dialog_win32.h"
+#include "win/late_functions.h"
 #include "win/wide_text.h"
 
 namespace korvane {
@@ -111,7 +112,7 @@ bool show_file_dialog(FileDialog& dialog) {
   BOOL confirmed;
   {
     FocusRestored focus;
-    confirmed = type == 0 ? GetOpenFileNameW(&request) : GetSaveFileNameW(&request);
+    confirmed = type == 0 ? get_open_file_name(&request) : get_save_file_name(&request);
   }
   if (!confirmed) return false;
   name.back() = L'\0';

@@ -1,6 +1,10 @@
 // The main window as the user gets it: class, caption, frame, place, controls, keyboard,
 // closing, and the fatal report of a program whose definition cannot be used.
 #include <windows.h>
+#include <tlhelp32.h>
+
+#include <cctype>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +19,23 @@ namespace {
 constexpr char kLabelText[] =
     "iPhone QQKorvane\r\n仅支持格式:GIF/JPG/BMP\r\n不支持PNG!\r\n可点击导入头像或者直接拖入图片\r\n"
     "然后生成头像即可!\r\nQ:80012345";
+
+// Whether the process has loaded a module of this file name (compared without case).
+bool has_module(DWORD process_id, std::string name) {
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, process_id);
+  if (snapshot == INVALID_HANDLE_VALUE) return false;
+  MODULEENTRY32 module = {};
+  module.dwSize = sizeof module;
+  bool found = false;
+  for (BOOL more = Module32First(snapshot, &module); more && !found; more = Module32Next(snapshot, &module)) {
+    std::string got = module.szModule;
+    for (char& c : got) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    found = got == name;
+  }
+  CloseHandle(snapshot);
+  return found;
+}
 
 class MainWindowTest : public ::testing::Test {
  protected:
@@ -134,6 +155,17 @@ TEST_F(MainWindowTest, TabCyclesButtonsAndBrowserBoxBothWays) {
   press_key(program_, program_.focus(), VK_RETURN);
   EXPECT_EQ(program_.focus(), child(kImportButtonChildId));
   EXPECT_TRUE(IsWindow(window_));
+}
+
+// The file dialogs' library is not loaded for the window to show (its imports are most of what a
+// start would otherwise spend loading); the import dialog brings it when the user asks for it.
+TEST_F(MainWindowTest, DialogLibrariesLoadOnlyWhenAskedFor) {
+  EXPECT_TRUE(has_module(program_.process_id(), "ole32.dll"));
+  EXPECT_FALSE(has_module(program_.process_id(), "comdlg32.dll"));
+  PostMessageA(child(kImportButtonChildId), BM_CLICK, 0, 0);
+  ASSERT_NE(program_.wait_for_other_window("#32770", window_), nullptr);
+  EXPECT_TRUE(has_module(program_.process_id(), "comdlg32.dll"));
+  answer_file_dialog(program_, window_, nullptr);
 }
 
 TEST_F(MainWindowTest, EscapeClosesWithExitStatusZero) {
