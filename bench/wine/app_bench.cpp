@@ -1,7 +1,6 @@
 // Whole-program figures under Wine, each measured side by side in one run:
 //   startup_vs_minimal  korvane.exe from process start to its window shown, over the same for a
-//                       minimal program that shows one empty window (this program, restarted
-//                       with --minimal-window)
+//                       minimal program that shows one empty window (minimal_window.exe)
 //   import_vs_decode    a dropped 24-megapixel JPEG from the got-file handler's start to the
 //                       picture box showing it, over the bare decode of the same bytes
 //   import_oriented_vs_plain  the same import of that photo tagged as turned a quarter (EXIF
@@ -48,26 +47,6 @@ std::string own_path() {
   return std::string(path, n);
 }
 
-LRESULT CALLBACK minimal_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_DESTROY) PostQuitMessage(0);
-  return DefWindowProcA(hwnd, message, wparam, lparam);
-}
-
-int run_minimal_window() {
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = minimal_procedure;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = "KorvaneBenchMinimal";
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  RegisterClassA(&wc);
-  HWND w = CreateWindowExA(0, wc.lpszClassName, "Minimal", WS_OVERLAPPEDWINDOW, 100, 100, 163, 306, nullptr, nullptr,
-                           wc.hInstance, nullptr);
-  ShowWindow(w, SW_SHOW);
-  MSG m;
-  while (GetMessageA(&m, nullptr, 0, 0) > 0) DispatchMessageA(&m);
-  return 0;
-}
-
 // Milliseconds from CreateProcess to a visible top-level window with this class and title.
 double time_to_window(const std::string& command, const char* class_name, const char* title) {
   STARTUPINFOA si = {};
@@ -101,7 +80,7 @@ double median(const std::vector<double>& v) { return figure_of(v).median; }
 void startup_vs_minimal() {
   const std::string folder = own_path().substr(0, own_path().rfind('\\') + 1);
   const std::string korvane = "\"" + folder + "..\\korvane.exe\"";
-  const std::string minimal = "\"" + own_path() + "\" --minimal-window";
+  const std::string minimal = "\"" + folder + "minimal_window.exe\"";
   std::vector<double> k, m;
   const std::vector<double> ratios = korvane::bench::paired_ratios(
       kPairs,
@@ -401,7 +380,6 @@ void import_peak_vs_minimum() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--minimal-window") == 0) return run_minimal_window();
   if (argc > 3 && std::strcmp(argv[1], "--import-peak") == 0) return run_import_peak(argv[2], argv[3]);
   const bool only_peak = argc > 1 && std::strcmp(argv[1], "--only-peak") == 0;
   if (!only_peak) {
