@@ -40,14 +40,17 @@ HWND make_parent() {
                          nullptr, nullptr, wc.hInstance, nullptr);
 }
 
+// Dispatches messages for `ms` milliseconds, sleeping between them as a message loop does: no
+// wake-ups of its own to add to the process's time.
 void pump(DWORD ms) {
   const ULONGLONG end = GetTickCount64() + ms;
-  do {
+  for (;;) {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    if (GetTickCount64() >= end) break;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  } while (GetTickCount64() < end);
+    const ULONGLONG now = GetTickCount64();
+    if (now >= end) break;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+  }
 }
 
 std::unique_ptr<PictureBox> make_box(HWND parent, int left) {
@@ -153,6 +156,7 @@ double process_cpu_seconds() {
 
 // Plays `gif` in the box and gives the CPU fraction of several spans of `span_ms` each. The user
 // interface thread only waits for messages meanwhile, so the process's time is the player's.
+// Process times move in 10 ms steps under Wine: a 3-second span resolves a fraction to 0.0033.
 void player_cpu(const char* name, PictureBox& box, const std::vector<uint8_t>& gif, DWORD settle_ms, DWORD span_ms) {
   box.set_picture(ByteSpan{gif.data(), gif.size()});
   pump(100);  // the first paint starts the player
@@ -192,7 +196,7 @@ void gif_player_cpu(PictureBox& box) {
   }
   const std::vector<uint8_t> gif = korvane::test::make_gif(kSide, kSide, table, frames);
   frames.clear();
-  player_cpu("gif_player_cpu", box, gif, 500, 1500);
+  player_cpu("gif_player_cpu", box, gif, 500, 3000);
 }
 
 void gif_player_cpu_large(PictureBox& box) {
@@ -220,7 +224,7 @@ void gif_player_cpu_large(PictureBox& box) {
   }
   const std::vector<uint8_t> gif = korvane::test::make_gif(kWidth, kHeight, table, frames);
   frames.clear();
-  player_cpu("gif_player_cpu_large", box, gif, 1500, 1500);
+  player_cpu("gif_player_cpu_large", box, gif, 1500, 3000);
 }
 
 }  // namespace
