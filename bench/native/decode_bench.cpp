@@ -21,6 +21,7 @@
 #include "bench/common/paired.h"
 #include "tests/native/jpeg_writer.h"
 
+#include "picture/bmp_file.h"
 #include "picture/decoders.h"
 #include "picture/gif.h"
 
@@ -160,23 +161,11 @@ void libjpeg_decode(const Bytes& file) {
   jpeg_destroy_decompress(&cinfo);
 }
 
-Bytes make_bmp(uint32_t width, uint32_t height) {
-  const size_t stride = (size_t(width) * 3 + 3) & ~size_t{3};
-  Bytes file(54 + stride * height);
-  uint8_t* h = file.data();
-  auto put32 = [](uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-  };
-  h[0] = 'B';
-  h[1] = 'M';
-  put32(h + 2, uint32_t(file.size()));
-  put32(h + 10, 54);
-  put32(h + 14, 40);
-  put32(h + 18, width);
-  put32(h + 22, height);
-  h[26] = 1;
-  h[28] = 24;
-  for (size_t i = 54; i < file.size(); ++i) file[i] = uint8_t(i * 2654435761u >> 24);
+Bytes make_bmp(int32_t width, int32_t height) {
+  const korvane::BmpLayout layout = *korvane::bmp_layout(width, height);
+  Bytes file(static_cast<size_t>(layout.file_size));
+  korvane::write_bmp_headers(file.data(), width, height, layout.image_size);
+  for (size_t i = korvane::kBmpHeaderSize; i < file.size(); ++i) file[i] = uint8_t(i * 2654435761u >> 24);
   return file;
 }
 

@@ -14,12 +14,11 @@
 #include <vector>
 
 #include "bench/common/paired.h"
+#include "bench/common/pictures.h"
 #include "picture/decoders.h"
 #include "picture/gif.h"
 #include "picture/gif_animation.h"
 #include "picture/scaler.h"
-#include "tests/native/gif_writer.h"
-#include "tests/native/jpeg_writer.h"
 
 namespace {
 
@@ -30,25 +29,6 @@ uint64_t digest(const std::vector<uint8_t>& bytes) {
   uint64_t h = 1469598103934665603u;
   for (uint8_t b : bytes) h = (h ^ b) * 1099511628211u;
   return h;
-}
-
-// The same file as the Wine benchmark's gif_player_cpu.
-std::vector<uint8_t> player_gif() {
-  constexpr int kSide = 1000, kFrames = 100;
-  std::vector<uint32_t> table(256);
-  for (uint32_t i = 0; i < 256; ++i) table[i] = (i * 0x010203u) & 0xFFFFFF;
-  std::vector<test::GifTestImage> frames(kFrames);
-  for (int f = 0; f < kFrames; ++f) {
-    test::GifTestImage& frame = frames[static_cast<size_t>(f)];
-    frame.width = kSide;
-    frame.height = kSide;
-    frame.delay = 10;
-    frame.indices.resize(static_cast<size_t>(kSide) * kSide);
-    for (int y = 0; y < kSide; ++y)
-      for (int x = 0; x < kSide; ++x)
-        frame.indices[static_cast<size_t>(y) * kSide + x] = static_cast<uint8_t>((x + y + f * 7) / 8);
-  }
-  return test::make_gif(kSide, kSide, table, frames);
 }
 
 uint64_t gif_steps(const std::vector<uint8_t>& gif, int steps) {
@@ -69,20 +49,6 @@ uint64_t gif_steps(const std::vector<uint8_t>& gif, int steps) {
   return digest(scaled);
 }
 
-// The same file as the Wine benchmark's import_vs_decode.
-std::vector<uint8_t> photo_like_jpeg(int width, int height) {
-  uint32_t seed = 12345;
-  return test::write_jpeg(width, height, 90, false, [&](int y, uint8_t* row) {
-    for (int x = 0; x < width; ++x) {
-      seed = seed * 1664525u + 1013904223u;
-      const int noise = static_cast<int>(seed >> 28) - 8;
-      row[3 * x] = static_cast<uint8_t>(std::clamp(x * 255 / width + noise, 0, 255));
-      row[3 * x + 1] = static_cast<uint8_t>(std::clamp(y * 255 / height + noise, 0, 255));
-      row[3 * x + 2] = static_cast<uint8_t>(std::clamp(128 + ((x / 40 + y / 40) % 2) * 60 + noise, 0, 255));
-    }
-  });
-}
-
 struct AllRows : RowGate {
   bool wait_for_rows(int32_t) override { return true; }
 };
@@ -94,7 +60,7 @@ int main(int argc, char** argv) {
   const bool jpeg = argc < 2 || std::strcmp(argv[1], "jpeg") == 0;
   const bool digests = argc > 2 && std::strcmp(argv[2], "--digests") == 0;
   if (gif) {
-    const std::vector<uint8_t> file = player_gif();
+    const std::vector<uint8_t> file = bench::player_gif();
     constexpr int kSteps = 20;
     uint64_t scaled = 0;
     const double seconds = bench::seconds_of([&] { scaled = gif_steps(file, kSteps); });
@@ -102,7 +68,7 @@ int main(int argc, char** argv) {
     if (digests) std::printf("gif_player_scaled_digest: %016llx\n", static_cast<unsigned long long>(scaled));
   }
   if (jpeg) {
-    const std::vector<uint8_t> file = photo_like_jpeg(6000, 4000);
+    const std::vector<uint8_t> file = bench::photo_like_jpeg(6000, 4000);
     std::optional<DecodedPicture> decoded;
     const double decode = bench::seconds_of([&] { decoded = decode_jpeg(ByteSpan{file.data(), file.size()}); });
     if (!decoded) return 1;

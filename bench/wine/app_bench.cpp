@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include <jpeglib.h>
 #include <cstring>
@@ -24,13 +25,14 @@
 #include <vector>
 
 #include "bench/common/paired.h"
+#include "bench/common/pictures.h"
 #include "app/handlers.h"
 #include "app/main_window_win32.h"
 #include "app/window_definition.h"
+#include "picture/bmp_file.h"
 #include "picture/picture.h"
 #include "picture/scaler.h"
 #include "services/file_io.h"
-#include "tests/native/jpeg_writer.h"
 
 namespace {
 
@@ -98,20 +100,6 @@ void startup_vs_minimal() {
   std::printf("startup_minimal_ms: %.0f\n", median(m));
 }
 
-// A photo-like JPEG: smooth gradients with fine texture.
-std::vector<uint8_t> photo_like_jpeg(int width, int height) {
-  uint32_t seed = 12345;
-  return korvane::test::write_jpeg(width, height, 90, false, [&](int y, uint8_t* row) {
-    for (int x = 0; x < width; ++x) {
-      seed = seed * 1664525u + 1013904223u;
-      const int noise = static_cast<int>(seed >> 28) - 8;
-      row[3 * x] = static_cast<uint8_t>(std::clamp(x * 255 / width + noise, 0, 255));
-      row[3 * x + 1] = static_cast<uint8_t>(std::clamp(y * 255 / height + noise, 0, 255));
-      row[3 * x + 2] = static_cast<uint8_t>(std::clamp(128 + ((x / 40 + y / 40) % 2) * 60 + noise, 0, 255));
-    }
-  });
-}
-
 void pump() {
   MSG m;
   while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
@@ -122,7 +110,7 @@ void import_vs_decode() {
   char temp[MAX_PATH];
   GetTempPathA(MAX_PATH, temp);
   const std::string path = std::string(temp) + "korvane-bench-photo.jpg";
-  const std::vector<uint8_t> jpeg = photo_like_jpeg(6000, 4000);
+  const std::vector<uint8_t> jpeg = korvane::bench::photo_like_jpeg(6000, 4000);
   HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   DWORD written = 0;
   WriteFile(f, jpeg.data(), static_cast<DWORD>(jpeg.size()), &written, nullptr);
@@ -221,7 +209,7 @@ void import_oriented_vs_plain() {
   GetTempPathA(MAX_PATH, temp);
   const std::string plain_path = std::string(temp) + "korvane-bench-plain.jpg";
   const std::string turned_path = std::string(temp) + "korvane-bench-turned.jpg";
-  const std::vector<uint8_t> jpeg = photo_like_jpeg(6000, 4000);
+  const std::vector<uint8_t> jpeg = korvane::bench::photo_like_jpeg(6000, 4000);
   for (const auto& [path, bytes] : {std::pair{plain_path, jpeg}, std::pair{turned_path, with_orientation_6(jpeg)}}) {
     HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     DWORD written = 0;
@@ -324,19 +312,12 @@ void import_peak(const char* name, const std::string& path, double file_bytes, d
 
 // Written in slices, so that this program never holds the 300 MB itself.
 bool write_large_bmp(const std::string& path, uint32_t width, uint32_t height) {
-  const uint32_t row = (width * 3 + 3) & ~3u;
-  const uint64_t size = 54 + uint64_t{row} * height;
-  uint8_t h[54] = {'B', 'M'};
-  auto put32 = [](uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-  };
-  put32(h + 2, static_cast<uint32_t>(size));
-  put32(h + 10, 54);
-  put32(h + 14, 40);
-  put32(h + 18, width);
-  put32(h + 22, height);
-  h[26] = 1;
-  h[28] = 24;
+  const std::optional<korvane::BmpLayout> layout =
+      korvane::bmp_layout(static_cast<int32_t>(width), static_cast<int32_t>(height));
+  if (!layout) return false;
+  const uint32_t row = static_cast<uint32_t>(layout->row_stride);
+  uint8_t h[korvane::kBmpHeaderSize];
+  korvane::write_bmp_headers(h, static_cast<int32_t>(width), static_cast<int32_t>(height), layout->image_size);
   HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   if (f == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
@@ -367,7 +348,7 @@ void import_peak_vs_minimum() {
   }
   {
     const std::string path = std::string(temp) + "korvane-bench-peak.jpg";
-    const std::vector<uint8_t> jpeg = photo_like_jpeg(6000, 4000);
+    const std::vector<uint8_t> jpeg = korvane::bench::photo_like_jpeg(6000, 4000);
     HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     DWORD written = 0;
     WriteFile(f, jpeg.data(), static_cast<DWORD>(jpeg.size()), &written, nullptr);

@@ -15,8 +15,10 @@
 #include <memory>
 #include <vector>
 
+#include "picture/bmp_file.h"
 #include "picture/picture_box_win32.h"
 #include "bench/common/paired.h"
+#include "bench/common/pictures.h"
 #include "tests/native/gif_writer.h"
 
 namespace {
@@ -69,25 +71,14 @@ std::unique_ptr<PictureBox> make_box(HWND parent, int left) {
   return box;
 }
 
-void put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 // A 24-bit BMP whose pixels vary along both axes.
 std::vector<uint8_t> bmp_of(int32_t width, int32_t height) {
-  const uint32_t row = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
-  std::vector<uint8_t> out(54 + static_cast<size_t>(row) * static_cast<size_t>(height));
-  out[0] = 'B';
-  out[1] = 'M';
-  put32(&out[2], static_cast<uint32_t>(out.size()));
-  put32(&out[10], 54);
-  put32(&out[14], 40);
-  put32(&out[18], static_cast<uint32_t>(width));
-  put32(&out[22], static_cast<uint32_t>(height));
-  out[26] = 1;
-  out[28] = 24;
+  const korvane::BmpLayout layout = *korvane::bmp_layout(width, height);
+  const size_t row = static_cast<size_t>(layout.row_stride);
+  std::vector<uint8_t> out(static_cast<size_t>(layout.file_size));
+  korvane::write_bmp_headers(out.data(), width, height, layout.image_size);
   for (int32_t y = 0; y < height; ++y) {
-    uint8_t* p = &out[54 + static_cast<size_t>(y) * row];
+    uint8_t* p = &out[korvane::kBmpHeaderSize + static_cast<size_t>(y) * row];
     for (int32_t x = 0; x < width; ++x) {
       p[x * 3] = static_cast<uint8_t>(x);
       p[x * 3 + 1] = static_cast<uint8_t>(y);
@@ -179,25 +170,7 @@ void player_cpu(const char* name, PictureBox& box, const std::vector<uint8_t>& g
   korvane::bench::print_figure(name, korvane::bench::figure_of(fractions), "runs", 3);
 }
 
-void gif_player_cpu(PictureBox& box) {
-  constexpr int kSide = 1000, kFrames = 100;
-  std::vector<uint32_t> table(256);
-  for (uint32_t i = 0; i < 256; ++i) table[i] = (i * 0x010203u) & 0xFFFFFF;
-  std::vector<korvane::test::GifTestImage> frames(kFrames);
-  for (int f = 0; f < kFrames; ++f) {
-    korvane::test::GifTestImage& frame = frames[static_cast<size_t>(f)];
-    frame.width = kSide;
-    frame.height = kSide;
-    frame.delay = 10;  // 10 frames a second
-    frame.indices.resize(static_cast<size_t>(kSide) * kSide);
-    for (int y = 0; y < kSide; ++y)
-      for (int x = 0; x < kSide; ++x)
-        frame.indices[static_cast<size_t>(y) * kSide + x] = static_cast<uint8_t>((x + y + f * 7) / 8);
-  }
-  const std::vector<uint8_t> gif = korvane::test::make_gif(kSide, kSide, table, frames);
-  frames.clear();
-  player_cpu("gif_player_cpu", box, gif, 500, 3000);
-}
+void gif_player_cpu(PictureBox& box) { player_cpu("gif_player_cpu", box, korvane::bench::player_gif(), 500, 3000); }
 
 void gif_player_cpu_large(PictureBox& box) {
   constexpr int kWidth = 8000, kHeight = 4000, kSide = 64, kFrames = 100;

@@ -28,8 +28,6 @@ namespace {
 constexpr int kImportButton = kImportButtonChildId;
 constexpr int kGenerateButton = kGenerateButtonChildId;
 constexpr int kPictureBox = kPictureBoxChildId;
-constexpr int kFileNameEdit = 0x480;   // edt1 in the platform's file dialog
-constexpr int kFileNameCombo = 0x47C;  // cmb13 in newer file dialogs
 
 const uint8_t kBoxHeader[54] = {0x42, 0x4D, 0x0E, 0x09, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x36, 0x00, 0x00,
                                 0x00, 0x28, 0x00, 0x00, 0x00, 0x96, 0x00, 0x00, 0x00, 0x96, 0x00, 0x00, 0x00,
@@ -185,14 +183,6 @@ class AvatarEndToEnd : public ::testing::Test {
 
   HWND wait_for_dialog() { return program_.wait_for_other_window("#32770", main_); }
 
-  static HWND name_box(HWND dialog) {
-    if (HWND combo = GetDlgItem(dialog, kFileNameCombo)) {
-      if (HWND edit = FindWindowExA(combo, nullptr, "Edit", nullptr)) return edit;
-      return combo;
-    }
-    return GetDlgItem(dialog, kFileNameEdit);
-  }
-
   // Waits for the file dialog, returns what its name box proposed, then types `name` and
   // confirms (or cancels when `name` is null).
   std::string answer_file_dialog(const char* name) {
@@ -200,7 +190,7 @@ class AvatarEndToEnd : public ::testing::Test {
     EXPECT_NE(dialog, nullptr);
     if (!dialog) return "";
     HWND box = nullptr;
-    for (int i = 0; i < 200 && !(box = name_box(dialog)); ++i) Sleep(20);
+    for (int i = 0; i < 200 && !(box = file_name_box(dialog)); ++i) Sleep(20);
     // The dialog fills its name box while it comes up.
     std::string proposed;
     for (int i = 0; i < 100 && (proposed = window_text(box)).empty(); ++i) Sleep(20);
@@ -486,8 +476,8 @@ TEST_F(AvatarEndToEnd, AFailedWriteIsReportedAndKeepsTheEarlierFile) {
   HWND dialog = wait_for_dialog();
   ASSERT_NE(dialog, nullptr);
   program_.settle();
-  for (int i = 0; i < 100 && window_text(name_box(dialog)).empty(); ++i) Sleep(20);
-  type_name(name_box(dialog), target);
+  for (int i = 0; i < 100 && window_text(file_name_box(dialog)).empty(); ++i) Sleep(20);
+  type_name(file_name_box(dialog), target);
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
   // The dialog asks before replacing an existing file: answer yes.
   HWND question = nullptr;

@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
-#include <cctype>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -21,18 +20,14 @@ constexpr char kLabelText[] =
     "然后生成头像即可!\r\nQ:80012345";
 
 // Whether the process has loaded a module of this file name (compared without case).
-bool has_module(DWORD process_id, std::string name) {
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+bool has_module(DWORD process_id, const char* name) {
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, process_id);
   if (snapshot == INVALID_HANDLE_VALUE) return false;
   MODULEENTRY32 module = {};
   module.dwSize = sizeof module;
   bool found = false;
-  for (BOOL more = Module32First(snapshot, &module); more && !found; more = Module32Next(snapshot, &module)) {
-    std::string got = module.szModule;
-    for (char& c : got) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    found = got == name;
-  }
+  for (BOOL more = Module32First(snapshot, &module); more && !found; more = Module32Next(snapshot, &module))
+    found = lstrcmpiA(module.szModule, name) == 0;
   CloseHandle(snapshot);
   return found;
 }

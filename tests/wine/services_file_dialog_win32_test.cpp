@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "services/file_dialog_win32.h"
+#include "support/app_driver.h"
 #include "support/services_ui_driver.h"
 #include "support/test_paths.h"
 #include "support/wide_text.h"
 
 using namespace korvane;
 using namespace korvane::services_test;
+using korvane::test::file_name_box;
 
 namespace {
 
@@ -28,22 +30,13 @@ struct SeenDialog {
   std::string name_box;
 };
 
-// The file-name box: an edit in Wine's dialog, an edit inside a combo box in Windows'.
-HWND name_box(HWND dialog) {
-  if (HWND combo = GetDlgItem(dialog, cmb13)) {
-    if (HWND edit = FindWindowExA(combo, nullptr, "Edit", nullptr)) return edit;
-    return combo;
-  }
-  return GetDlgItem(dialog, edt1);
-}
-
 // Waits for the dialog over `main`, records what it shows, then lets `act` close it.
 void drive(HWND main, SeenDialog& seen, const std::function<void(HWND)>& act) {
   HWND dialog = wait_for_owned_dialog(main);
   if (!dialog) return;
   seen.found = true;
   HWND types = GetDlgItem(dialog, cmb1);
-  wait_until([&] { return SendMessageA(types, CB_GETCOUNT, 0, 0) > 0 && name_box(dialog); });
+  wait_until([&] { return SendMessageA(types, CB_GETCOUNT, 0, 0) > 0 && file_name_box(dialog); });
   seen.owned_by_main = GetWindow(dialog, GW_OWNER) == main;
   seen.main_enabled = IsWindowEnabled(main) != FALSE;
   const LRESULT count = SendMessageA(types, CB_GETCOUNT, 0, 0);
@@ -53,12 +46,12 @@ void drive(HWND main, SeenDialog& seen, const std::function<void(HWND)>& act) {
     seen.types.push_back(test::from_wide(text));
   }
   seen.selected_type = static_cast<int>(SendMessageA(types, CB_GETCURSEL, 0, 0));
-  seen.name_box = window_text(name_box(dialog));
+  seen.name_box = window_text(file_name_box(dialog));
   act(dialog);
 }
 
 void type_name(HWND dialog, const std::string& name) {
-  SendMessageW(name_box(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(test::to_wide(name).c_str()));
+  SendMessageW(file_name_box(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(test::to_wide(name).c_str()));
 }
 
 class FileDialogShow : public ::testing::Test {

@@ -1,5 +1,7 @@
 #include "support/app_driver.h"
 
+#include <dlgs.h>
+
 #include <cstring>
 
 #include "support/test_paths.h"
@@ -193,21 +195,19 @@ bool press_real_keys(const RunningProgram& program, HWND top_level, const std::v
   return true;
 }
 
+HWND file_name_box(HWND dialog) {
+  if (HWND combo = GetDlgItem(dialog, cmb13)) {
+    if (HWND edit = FindWindowExA(combo, nullptr, "Edit", nullptr)) return edit;
+    return combo;
+  }
+  return GetDlgItem(dialog, edt1);
+}
+
 std::string answer_file_dialog(const RunningProgram& program, HWND main, const char* name) {
-  constexpr int kFileNameEdit = 0x480;   // edt1 in the platform's file dialog
-  constexpr int kFileNameCombo = 0x47C;  // cmb13 in newer file dialogs
   HWND dialog = program.wait_for_other_window("#32770", main);
   if (!dialog) return "";
   HWND box = nullptr;
-  for (int i = 0; i < 200 && !box; ++i) {
-    if (HWND combo = GetDlgItem(dialog, kFileNameCombo)) {
-      box = FindWindowExA(combo, nullptr, "Edit", nullptr);
-      if (!box) box = combo;
-    } else {
-      box = GetDlgItem(dialog, kFileNameEdit);
-    }
-    if (!box) Sleep(20);
-  }
+  for (int i = 0; i < 200 && !(box = file_name_box(dialog)); ++i) Sleep(20);
   std::string proposed;
   for (int i = 0; i < 100 && (proposed = window_text(box)).empty(); ++i) Sleep(20);
   if (name) {

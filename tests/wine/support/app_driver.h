@@ -63,6 +63,10 @@ bool give_keyboard(const RunningProgram& program, HWND top_level);
 // releases. False when the keys could not be sent.
 bool press_real_keys(const RunningProgram& program, HWND top_level, const std::vector<std::string>& keys);
 
+// A file dialog's name box: an edit in Wine's dialog, an edit inside a combo box in Windows';
+// null until the dialog has made it.
+HWND file_name_box(HWND dialog);
+
 // The program's file dialog (a "#32770" window other than `main`): waits for it, then types
 // `name` into its name box and confirms, or cancels when `name` is null. What the name box
 // proposed when the dialog came up; empty when no dialog came.
