@@ -1,5 +1,6 @@
 #include "app/handlers.h"
 
+#include "picture/formats/format_table.h"
 #include "services/date_time.h"
 
 namespace korvane {
@@ -18,8 +19,10 @@ void show_picture_file(ControlHost& host, const char* path) {
 }
 }  // namespace
 
+std::string open_picture_filter() { return "所有图片|" + picture_patterns() + "|" + kPictureFilter; }
+
 void on_import_clicked(ControlHost& host) {
-  host.write_text_property(kOpenDialogId, kFilterProperty, kPictureFilter);
+  host.write_text_property(kOpenDialogId, kFilterProperty, open_picture_filter().c_str());
   if (!host.show_dialog(kOpenDialogId)) return;
   Text path = host.read_text_property(kOpenDialogId, kFileNameProperty);
   show_picture_file(host, path.c_str());
@@ -34,9 +37,7 @@ bool has_picture_extension(const char* path) {
   auto count = static_cast<int32_t>(truncate_to_integer(static_cast<double>(length) - position));
   Text extension = right_part(p, count);
   Text lower = to_lower_case(extension.c_str());
-  for (const char* accepted : {"jpg", "bmp", "gif"})
-    if (compare_texts(lower.get(), accepted) == 0) return true;
-  return false;
+  return is_picture_extension(lower.get() ? lower.get() : kEmptyText);
 }
 
 void on_got_file(ControlHost& host, const char* path) {

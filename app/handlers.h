@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 
 #include "generated/definition_numbers.h"
 #include "services/file_dialog.h"
@@ -17,7 +18,11 @@ namespace korvane {
 // Control ids, the picture property and the handler references come from the window definition's
 // generator; the file dialogs' property numbers are in services/file_dialog.h.
 
+// The save dialog's filter; the open dialog's puts an entry of every picture it reads first.
 constexpr const char kPictureFilter[] = "JPG文件(*.jpg)|*.jpg|GIF文件(*.GIF)|*.gif|BMP文件(*.BMP)|*.bmp";
+// "所有图片|" and every pattern of the table of formats (picture/formats/format_table.h), then
+// kPictureFilter's entries.
+std::string open_picture_filter();
 
 class ControlHost {
  public:
@@ -49,7 +54,8 @@ void on_got_file(ControlHost& host, const char* path);
 // Runs the handler a reference names; unknown references do nothing.
 void run_handler(int32_t reference, ControlHost& host, const char* argument);
 
-// The got-file rule: the text after the last "." of the path, lower-cased, is jpg, bmp or gif.
+// The got-file rule: the text after the last "." of the path, lower-cased, is an extension of the
+// table of formats.
 bool has_picture_extension(const char* path);
 
 }  // namespace korvane

@@ -1,8 +1,9 @@
-# korvane_subsystem(NAME DEPS...) makes two libraries from the folder's sources:
+# korvane_subsystem(NAME DEPS...) makes two libraries from the sources of the folder and of the
+# folders inside it:
 #   korvane_NAME        the portable files (*.cpp without the _win32 suffix), built everywhere
 #   korvane_NAME_win32  the *_win32.cpp files, Windows builds only, linked to the portable half
 function(korvane_subsystem name)
-  file(GLOB all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(portable)
   set(win32)
   foreach(f ${all_sources})

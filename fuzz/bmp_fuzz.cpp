@@ -2,6 +2,6 @@
 #include "picture/decoders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (auto picture = korvane::decode_bmp(korvane::ByteSpan{data, size})) korvane::check_decoded(*picture);
+  if (auto picture = korvane::decode_bmp(korvane::ByteSpan{data, size}, nullptr)) korvane::check_decoded(*picture);
   return 0;
 }

@@ -1,24 +1,32 @@
 #include "fuzz/fuzz_checks.h"
-#include "picture/picture.h"
-#include "picture/true_colour.h"
+#include "picture/formats/format_table.h"
+#include "picture/shown_picture.h"
 
+// Every row of the table of formats, as the picture box reaches it: recognition, then the
+// animation when the row can animate (a few steps), else the still picture and what the box
+// shows of it.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const korvane::ByteSpan bytes{data, size};
-  const korvane::PictureKind kind = korvane::recognise_picture(bytes);
-  auto picture = korvane::decode_picture(bytes);
-  if (!picture) return 0;
-  if (picture->kind != kind && !(kind == korvane::PictureKind::pcx1 || kind == korvane::PictureKind::pcx8))
-    std::abort();
-  korvane::check_decoded(*picture);
-  if (picture->kind == korvane::PictureKind::icon || picture->kind == korvane::PictureKind::cursor) {
-    const korvane::IconImage& image = picture->icon_image;
-    if (image.offset > size || image.size > size - image.offset) std::abort();
+  const korvane::PictureFormat* format = korvane::recognise_format(bytes);
+  if (!format) return 0;
+  if (format->open_animation) {
+    if (std::unique_ptr<korvane::Animation> animation = format->open_animation(bytes, nullptr)) {
+      const korvane::ImageView canvas = animation->canvas();
+      // Keep each input cheap: a large canvas only costs time, not coverage.
+      for (int i = 0; i < 4 && (!canvas.rows || uint64_t(canvas.width) * canvas.height <= (1u << 20)); ++i) {
+        animation->step();
+        animation->delay_ms();
+      }
+      return 0;
+    }
   }
-  // What the native tool draws: icons over white, a GIF's first frame on its screen. Screens
-  // of more than 4 megapixels are skipped here only to keep the target fast: their canvas is
-  // just white.
-  if (picture->kind == korvane::PictureKind::gif && uint64_t(picture->width) * picture->height > (1u << 22)) return 0;
-  if (auto image = korvane::to_true_colour(*picture, bytes))
-    if (image->pixels.size() != size_t(image->width) * image->height * 3) std::abort();
+  if (auto picture = format->decode(bytes, nullptr)) {
+    korvane::check_decoded(*picture);
+    if (uint64_t(picture->width) * picture->height <= (1u << 22)) {
+      auto shown = korvane::shown_still(*picture);
+      if (!shown || shown->channels != 3 || shown->pixels.size != size_t(shown->width) * shown->height * 3)
+        std::abort();
+    }
+  }
   return 0;
 }

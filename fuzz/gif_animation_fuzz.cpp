@@ -11,7 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Keep each input cheap: a large screen only costs time, not coverage.
   if (uint64_t{stream.screen_width} * stream.screen_height > (1u << 20)) return 0;
   korvane::GifAnimation animation(std::move(stream));
-  animation.make_canvas();
   for (int i = 0; i < 8; ++i) {
     animation.step();
     animation.delay_ms();

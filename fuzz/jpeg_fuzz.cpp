@@ -4,7 +4,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   korvane::DecodeFailure why = korvane::DecodeFailure::none;
-  auto picture = korvane::decode_jpeg(korvane::ByteSpan{data, size}, nullptr, &why);
+  auto picture = korvane::decode_jpeg(korvane::ByteSpan{data, size}, &why);
   if (picture) korvane::check_decoded(*picture);
   if (bool(picture) != (why == korvane::DecodeFailure::none)) std::abort();
   // The marker walk on its own, past whatever made the library give up.

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "picture/badge_shape.h"
+#include "picture/compose.h"
+#include "picture/formats/format_table.h"
 #include "win/device_contexts.h"
 #include "win/handles.h"
-#include "picture/picture.h"
 #include "win/window_base.h"
 
 namespace korvane {
@@ -23,95 +24,49 @@ struct ButtonBitmap {
   int32_t height = 0;
 };
 
-// The bytes a decoded picture's kind needs, checked against what the decoder delivered.
-bool holds(const PixelBlock& block, uint64_t needed) { return block.bytes && needed <= block.size; }
-
 BitmapHandle display_bitmap(HDC screen, int32_t width, int32_t height) {
   return BitmapHandle(CreateCompatibleBitmap(screen, width, height));
 }
 
-// Bottom-up rows of blue, green, red, unpadded (bmp and jpeg): copied into a DIB's 4-byte rows.
-ButtonBitmap from_true_colour(HDC screen, const DecodedPicture& picture) {
-  const uint64_t w = static_cast<uint64_t>(picture.width);
-  const uint64_t h = static_cast<uint64_t>(picture.height);
-  if (picture.width <= 0 || picture.height <= 0 || !holds(picture.pixels, w * h * 3)) return {};
-  const uint64_t stride = (w * 3 + 3) & ~uint64_t{3};
-  std::vector<uint8_t> padded;
-  const uint8_t* rows = picture.pixels.bytes.get();
-  if (stride != w * 3) {
-    padded.resize(static_cast<size_t>(stride * h));
-    for (uint64_t y = 0; y < h; ++y) std::memcpy(&padded[y * stride], rows + y * w * 3, static_cast<size_t>(w * 3));
-    rows = padded.data();
-  }
-  ButtonBitmap out{display_bitmap(screen, picture.width, picture.height), picture.width, picture.height};
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = picture.width;
-  info.bmiHeader.biHeight = picture.height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  info.bmiHeader.biCompression = BI_RGB;
-  if (!out.bitmap ||
-      SetDIBits(screen, out.bitmap.get(), 0, static_cast<UINT>(h), rows, &info, DIB_RGB_COLORS) != picture.height) {
-    return {};
-  }
-  return out;
-}
-
-// A ready-made top-down DIB: 40-byte header, 256 colours, rows of row_bytes.
-ButtonBitmap from_pcx8(HDC screen, const DecodedPicture& picture) {
-  constexpr uint64_t kTable = 40 + 256 * 4;
-  if (picture.width <= 0 || picture.height <= 0 || picture.row_bytes <= 0 ||
-      !holds(picture.pixels, kTable + uint64_t(picture.row_bytes) * uint64_t(picture.height))) {
-    return {};
-  }
-  const uint8_t* dib = picture.pixels.bytes.get();
-  ButtonBitmap out{display_bitmap(screen, picture.width, picture.height), picture.width, picture.height};
-  if (!out.bitmap || SetDIBits(screen, out.bitmap.get(), 0, static_cast<UINT>(picture.height), dib + kTable,
-                               reinterpret_cast<const BITMAPINFO*>(dib), DIB_RGB_COLORS) != picture.height) {
-    return {};
-  }
-  return out;
-}
-
-// Monochrome rows top-down, bit 1 white: blitted into the display's format, where a
-// monochrome source's 1 bits take the background colour (white) and 0 bits the text colour.
-ButtonBitmap from_pcx1(HDC screen, const DecodedPicture& picture) {
-  if (picture.width <= 0 || picture.height <= 0 ||
-      picture.row_bytes != (picture.width + 15) / 16 * 2 ||  // CreateBitmap wants word-aligned rows
-      !holds(picture.pixels, uint64_t(picture.row_bytes) * uint64_t(picture.height))) {
-    return {};
-  }
-  BitmapHandle mono(CreateBitmap(picture.width, picture.height, 1, 1, picture.pixels.bytes.get()));
-  ButtonBitmap out{display_bitmap(screen, picture.width, picture.height), picture.width, picture.height};
-  MemoryDc from(screen);
-  MemoryDc to(screen);
-  if (!mono || !out.bitmap || !from || !to) return {};
-  SelectedObject from_selected(from.get(), mono.get());
-  SelectedObject to_selected(to.get(), out.bitmap.get());
-  SetTextColor(to.get(), RGB(0, 0, 0));
-  SetBkColor(to.get(), RGB(255, 255, 255));
-  if (!BitBlt(to.get(), 0, 0, picture.width, picture.height, from.get(), 0, 0, SRCCOPY)) return {};
-  return out;
-}
-
-// Kinds without pixels of their own here (icons, cursors, GIF) give no bitmap.
+// Any picture the table of formats decodes, see-through pixels composed over white, in the
+// display's format.
 ButtonBitmap bitmap_from_picture(ByteSpan bytes) {
   if (bytes.empty()) return {};
-  const std::optional<DecodedPicture> picture = decode_picture(bytes);
+  std::optional<StillPicture> picture = decode_picture(bytes);
   if (!picture) return {};
   WindowDc screen = WindowDc::client(nullptr);
   if (!screen) return {};
-  switch (picture->kind) {
-    case PictureKind::bmp:
-    case PictureKind::jpeg: return from_true_colour(screen.get(), *picture);
-    case PictureKind::pcx8: return from_pcx8(screen.get(), *picture);
-    case PictureKind::pcx1: return from_pcx1(screen.get(), *picture);
-    default: return {};
+  const ImageView view = picture->view();
+  if (picture->channels == 4) {
+    compose_over(view, MutableImageView{picture->pixels.bytes.get(), view.width, view.height, view.stride, 4},
+                 PixelRect{0, 0, view.width, view.height}, kWhite);
   }
+  // DIB rows are padded to 4 bytes: 4-byte pixels need none, 3-byte rows may.
+  const uint64_t stride = (uint64_t(view.width) * picture->channels + 3) & ~uint64_t{3};
+  std::vector<uint8_t> padded;
+  const uint8_t* rows = view.rows;
+  if (stride != uint64_t(view.stride)) {
+    padded.resize(static_cast<size_t>(stride * view.height));
+    for (int32_t y = 0; y < view.height; ++y)
+      std::memcpy(&padded[y * stride], rows + y * view.stride, static_cast<size_t>(view.stride));
+    rows = padded.data();
+  }
+  ButtonBitmap out{display_bitmap(screen.get(), view.width, view.height), view.width, view.height};
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = view.width;
+  info.bmiHeader.biHeight = -view.height;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = static_cast<WORD>(picture->channels * 8);
+  info.bmiHeader.biCompression = BI_RGB;
+  if (!out.bitmap || SetDIBits(screen.get(), out.bitmap.get(), 0, static_cast<UINT>(view.height), rows, &info,
+                               DIB_RGB_COLORS) != view.height) {
+    return {};
+  }
+  return out;
 }
 
-RegionHandle region_from_rects(const ShapeRect* rects, size_t count) {
+RegionHandle region_from_rects(const PixelRect* rects, size_t count) {
   std::vector<uint8_t> data(sizeof(RGNDATAHEADER) + count * sizeof(RECT));
   auto* header = reinterpret_cast<RGNDATAHEADER*>(data.data());
   header->dwSize = sizeof(RGNDATAHEADER);
@@ -173,7 +128,7 @@ RegionHandle picture_shape(const ButtonBitmap& picture, COLORREF key) {
   RegionHandle shape(CreateRectRgn(0, 0, 0, 0));
   if (!shape) return RegionHandle();
   bool failed = false;
-  build_picture_shape(static_cast<const uint32_t*>(bits), w, h, dib_key, [&](const ShapeRect* rects, size_t n) {
+  build_picture_shape(static_cast<const uint32_t*>(bits), w, h, dib_key, [&](const PixelRect* rects, size_t n) {
     if (failed || n == 0) return;
     RegionHandle part = region_from_rects(rects, n);
     if (!part || CombineRgn(shape.get(), shape.get(), part.get(), RGN_OR) == ERROR) failed = true;

@@ -8,15 +8,9 @@
 #include <functional>
 #include <vector>
 
-namespace korvane {
+#include "picture/image_view.h"
 
-// Right and bottom edges excluded, as Win32 RECTs are.
-struct ShapeRect {
-  int32_t left = 0;
-  int32_t top = 0;
-  int32_t right = 0;
-  int32_t bottom = 0;
-};
+namespace korvane {
 
 // Rectangles are handed over this many at a time, the most one region is made from.
 constexpr size_t kShapeBatchSize = 2000;
@@ -25,7 +19,7 @@ constexpr size_t kShapeBatchSize = 2000;
 // becomes one rectangle. `deliver` gets every full batch of kShapeBatchSize rectangles as soon as
 // it is collected, then once the remainder, possibly empty. Nothing is delivered when the sizes
 // are not positive or the buffer is missing.
-using ShapeBatchSink = std::function<void(const ShapeRect* rects, size_t count)>;
+using ShapeBatchSink = std::function<void(const PixelRect* rects, size_t count)>;
 void build_picture_shape(const uint32_t* pixels, int32_t width, int32_t height, uint32_t key,
                          const ShapeBatchSink& deliver);
 

@@ -1,6 +1,6 @@
-// BMP: uncompressed 1, 4, 8, 24 and 32 bits per pixel, bottom-up or top-down, to the true-colour
-// layout (blue, green, red; bottom row first; rows unpadded). File rows are already blue, green,
-// red, so each row is copied or looked up straight into its place.
+// BMP: uncompressed 1, 4, 8, 24 and 32 bits per pixel, bottom-up or top-down, to an opaque still
+// picture (blue, green, red; rows top-down, unpadded). File rows are already blue, green, red, so
+// each row is copied or looked up straight into its place.
 #include <cstring>
 
 #include "picture/byte_reader.h"
@@ -43,7 +43,9 @@ void expand_indexed_row(const uint8_t* in, uint8_t* out, uint32_t width, int bit
 
 }  // namespace
 
-std::optional<DecodedPicture> decode_bmp(ByteSpan bytes, DecodeFailure* why) {
+bool is_bmp(ByteSpan head) { return head.size >= 6 && head.data[0] == 0x42 && head.data[1] == 0x4D; }
+
+std::optional<StillPicture> decode_bmp(ByteSpan bytes, DecodeFailure* why) {
   clear_failure(why);
   ByteReader in(bytes);
   if (!in.has(0, 54)) return refuse(why, DecodeFailure::truncated);
@@ -90,20 +92,19 @@ std::optional<DecodedPicture> decode_bmp(ByteSpan bytes, DecodeFailure* why) {
   if (!in.has(0, needed)) return refuse(why, DecodeFailure::truncated);  // checked before allocating anything
 
   const uint64_t row_bytes_out = width * 3;
-  DecodedPicture picture;
+  StillPicture picture;
   picture.pixels = allocate_pixel_block(row_bytes_out * height);
   if (!picture.pixels.bytes) return refuse(why, DecodeFailure::out_of_memory);
-  picture.kind = PictureKind::bmp;
   picture.width = static_cast<int32_t>(width);
   picture.height = static_cast<int32_t>(height);
-  picture.row_bytes = static_cast<int32_t>(row_bytes_out);
+  picture.channels = 3;
 
   const bool top_down = stored_height < 0;
   const uint8_t* file_row = bytes.data + data_offset;
   uint8_t* const out = picture.pixels.bytes.get();
   for (uint64_t i = 0; i < height; ++i, file_row += file_stride) {
-    // Output rows run bottom first; file rows run bottom first unless the height is negative.
-    uint8_t* out_row = out + (top_down ? height - 1 - i : i) * row_bytes_out;
+    // Output rows run top-down; file rows run bottom first unless the height is negative.
+    uint8_t* out_row = out + (top_down ? i : height - 1 - i) * row_bytes_out;
     switch (bits) {
       case 24: std::memcpy(out_row, file_row, row_bytes_out); break;
       case 32:

@@ -47,16 +47,25 @@ void write_bmp_headers(uint8_t* out, int32_t width, int32_t height, int32_t imag
 Bytes encode_bmp(int32_t width, int32_t height, const uint8_t* bottom_up_rows) {
   const std::optional<BmpLayout> layout = bmp_layout(width, height);
   if (!layout || !bottom_up_rows) return Bytes();
+  const ptrdiff_t stride = layout->row_stride;
+  return encode_bmp(ImageView{bottom_up_rows + (height - 1) * stride, width, height, -stride, 3});
+}
+
+Bytes encode_bmp(const ImageView& image) {
+  const std::optional<BmpLayout> layout = bmp_layout(image.width, image.height);
+  if (!layout || !image.rows || (image.bytes_per_pixel != 3 && image.bytes_per_pixel != 4)) return Bytes();
   Bytes file = Bytes::allocate(layout->file_size);
-  write_bmp_headers(file.data(), width, height, layout->image_size);
-  std::memcpy(file.data() + kBmpHeaderSize, bottom_up_rows, static_cast<size_t>(layout->image_size));
-  // Padding bytes are zeros whatever the caller's rows held there.
-  const int32_t padding = layout->row_stride - width * 3;
-  if (padding > 0) {
-    for (int32_t y = 0; y < height; ++y) {
-      uint8_t* row = file.data() + kBmpHeaderSize + static_cast<ptrdiff_t>(y) * layout->row_stride;
-      std::memset(row + width * 3, 0, static_cast<size_t>(padding));
+  write_bmp_headers(file.data(), image.width, image.height, layout->image_size);
+  for (int32_t y = 0; y < image.height; ++y) {
+    // File rows run bottom first; padding bytes are zeros.
+    const uint8_t* in = image.rows + static_cast<ptrdiff_t>(image.height - 1 - y) * image.stride;
+    uint8_t* out = file.data() + kBmpHeaderSize + static_cast<ptrdiff_t>(y) * layout->row_stride;
+    if (image.bytes_per_pixel == 3) {
+      std::memcpy(out, in, static_cast<size_t>(image.width) * 3);
+    } else {
+      for (int32_t x = 0; x < image.width; ++x) std::memcpy(out + x * 3, in + x * 4, 3);
     }
+    std::memset(out + image.width * 3, 0, static_cast<size_t>(layout->row_stride - image.width * 3));
   }
   return file;
 }

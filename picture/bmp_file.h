@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "picture/image_view.h"
 #include "values/bytes.h"
 
 namespace korvane {
@@ -28,6 +29,8 @@ void write_bmp_headers(uint8_t* out, int32_t width, int32_t height, int32_t imag
 // A complete BMP file image from rows in file order (bottom row first, each `row_stride` bytes as
 // bmp_layout gives it, padding included). Empty when the size is unusable.
 Bytes encode_bmp(int32_t width, int32_t height, const uint8_t* bottom_up_rows);
+// The same from any view of 3- or 4-byte pixels (a fourth byte is dropped).
+Bytes encode_bmp(const ImageView& image);
 
 // A borrowed view of a BMP file image with exactly this layout; nullopt for anything else
 // (another depth, compression, a colour table, top-down rows, a length that disagrees).

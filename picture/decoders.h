@@ -1,40 +1,40 @@
-// The per-format decoders behind decode_picture. Each takes the whole input and returns a decoded
-// picture or nothing; none prints, throws or keeps state.
+// The built-in formats' decoders, one group per format, each of the shape the table of formats
+// (picture/formats/format_table.h) holds: a test of the first bytes (`head`, up to 16 of them),
+// a decoder of the whole input to a still picture, and for formats that can animate, an opener
+// of an animation (null for a file holding one image). None prints, throws or keeps state; with
+// `why`, each says why it refused (see DecodeFailure), or none when a picture came back.
 #pragma once
-#include <cstdint>
-#include <new>
+#include <memory>
 #include <optional>
 
+#include "picture/formats/picture_format.h"
 #include "picture/picture.h"
 
 namespace korvane {
 
-// With `why`, each says why it refused (see DecodeFailure), or none when a picture came back.
-std::optional<DecodedPicture> decode_bmp(ByteSpan bytes, DecodeFailure* why = nullptr);
-std::optional<DecodedPicture> decode_jpeg(ByteSpan bytes, DecodeObserver* observer = nullptr,
-                                          DecodeFailure* why = nullptr);
-std::optional<DecodedPicture> decode_pcx(ByteSpan bytes, DecodeFailure* why = nullptr);
-// Icon and cursor: locates the chosen image; kind icon or cursor from the file's type word.
-std::optional<DecodedPicture> decode_icon(ByteSpan bytes, DecodeFailure* why = nullptr);
-// The GIF header alone, without copying the stream: kind gif, width and height of the screen.
-std::optional<DecodedPicture> check_gif(ByteSpan bytes, DecodeFailure* why = nullptr);
+// BMP: uncompressed 1, 4, 8, 24 and 32 bits per pixel; opaque.
+bool is_bmp(ByteSpan head);
+std::optional<StillPicture> decode_bmp(ByteSpan bytes, DecodeFailure* why = nullptr);
 
-// Records a refusal's reason where the caller asked for one; `return refuse(why, ...)`.
-inline std::nullopt_t refuse(DecodeFailure* why, DecodeFailure reason) {
-  if (why) *why = reason;
-  return std::nullopt;
-}
-inline void clear_failure(DecodeFailure* why) {
-  if (why) *why = DecodeFailure::none;
-}
+// JPEG through libjpeg; opaque, its EXIF orientation recorded. The observed form reports rows to
+// `observer` as they are done (see DecodeObserver).
+bool is_jpeg(ByteSpan head);
+std::optional<StillPicture> decode_jpeg(ByteSpan bytes, DecodeFailure* why = nullptr);
+std::optional<StillPicture> decode_jpeg_observed(ByteSpan bytes, DecodeObserver* observer,
+                                                 DecodeFailure* why = nullptr);
 
-// An uninitialised pixel block (big blocks are not zero-filled); empty on failure.
-inline PixelBlock allocate_pixel_block(uint64_t size) {
-  PixelBlock block;
-  if (size == 0 || size > SIZE_MAX) return block;
-  block.bytes.reset(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
-  if (block.bytes) block.size = static_cast<size_t>(size);
-  return block;
-}
+// Icon and cursor files: the chosen image with its transparency as alpha.
+bool is_icon(ByteSpan head);
+std::optional<StillPicture> decode_icon(ByteSpan bytes, DecodeFailure* why = nullptr);
+
+// GIF: the first frame composed on the white screen as the player composes it (gif_animation.h);
+// an animation when the file holds more than one image.
+bool is_gif(ByteSpan head);
+std::optional<StillPicture> decode_gif(ByteSpan bytes, DecodeFailure* why = nullptr);
+std::unique_ptr<Animation> open_gif_animation(ByteSpan bytes, DecodeFailure* why = nullptr);
+
+// PCX: 8 bits in one plane with its colour table, and 1 bit in one plane; opaque.
+bool is_pcx(ByteSpan head);
+std::optional<StillPicture> decode_pcx(ByteSpan bytes, DecodeFailure* why = nullptr);
 
 }  // namespace korvane

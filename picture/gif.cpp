@@ -11,7 +11,6 @@
 #include <cstring>
 
 #include "picture/byte_reader.h"
-#include "picture/decoders.h"
 #include "picture/picture.h"
 
 namespace korvane {
@@ -355,7 +354,10 @@ bool parse_gif_header(ByteSpan bytes, GifStream& state) {
   return true;
 }
 
-bool next_gif_frame(GifStream& state, GifFrame& frame, DecodeFailure* why) {
+namespace {
+// Walks to the next image descriptor, updating the frame control values on the way; true with
+// the read position just after the descriptor's 0x2C.
+bool walk_to_image(GifStream& state, DecodeFailure* why) {
   const std::vector<uint8_t>& s = state.stream;
   size_t& pos = state.read_position;
   // The walker never ends a stream: the trailer rewinds it. A stream with no image in it would
@@ -369,7 +371,7 @@ bool next_gif_frame(GifStream& state, GifFrame& frame, DecodeFailure* why) {
       if (++rewinds > 1) return fail(why, DecodeFailure::no_pixels);
       continue;
     }
-    if (block == 0x2C) return decode_frame(state, frame, why);
+    if (block == 0x2C) return true;
     if (block != 0x21) return fail(why, DecodeFailure::bad_data);
     if (pos >= s.size()) break;
     const uint8_t label = s[pos++];
@@ -400,18 +402,43 @@ bool next_gif_frame(GifStream& state, GifFrame& frame, DecodeFailure* why) {
   return fail(why, DecodeFailure::truncated);
 }
 
-void rewind_gif(GifStream& state) { state.read_position = 0; }
+}  // namespace
 
-std::optional<DecodedPicture> check_gif(ByteSpan bytes, DecodeFailure* why) {
-  clear_failure(why);
-  if (!bytes.data || bytes.size < 6 || !has_signature(bytes.data)) return refuse(why, DecodeFailure::unrecognised);
-  if (bytes.size <= kHeaderSize || bytes.size <= kHeaderSize + global_table_bytes(bytes.data[10]))
-    return refuse(why, DecodeFailure::truncated);
-  DecodedPicture picture;
-  picture.kind = PictureKind::gif;
-  picture.width = load_u16(bytes.data + 6);
-  picture.height = load_u16(bytes.data + 8);
-  return picture;
+bool next_gif_frame(GifStream& state, GifFrame& frame, DecodeFailure* why) {
+  return walk_to_image(state, why) && decode_frame(state, frame, why);
 }
+
+bool gif_holds_one_image(GifStream& state) {
+  // The walk passes control extensions; the values it sets are put back afterwards.
+  const uint32_t disposal_code = state.disposal_code;
+  const bool transparency = state.transparency;
+  const uint8_t transparent_index = state.transparent_index;
+  const uint16_t delay = state.delay;
+  state.read_position = 0;
+  bool one = false;
+  if (walk_to_image(state, nullptr)) {
+    // Past the descriptor, its colour table, the minimum code size and the data sub-blocks.
+    const std::vector<uint8_t>& s = state.stream;
+    size_t& pos = state.read_position;
+    if (s.size() - pos >= 9) {
+      const uint8_t packed = s[pos + 8];
+      pos += 9;
+      const size_t table = (packed & 0x80) ? size_t{6} << (packed & 7) : 0;
+      if (s.size() - pos > table) {
+        pos += table + 1;
+        // A chain that runs past the end takes the rest of the stream with it.
+        one = !skip_sub_blocks(s, pos) || pos + 1 >= s.size();
+      }
+    }
+  }
+  state.read_position = 0;
+  state.disposal_code = disposal_code;
+  state.transparency = transparency;
+  state.transparent_index = transparent_index;
+  state.delay = delay;
+  return one;
+}
+
+void rewind_gif(GifStream& state) { state.read_position = 0; }
 
 }  // namespace korvane

@@ -51,5 +51,8 @@ bool parse_gif_header(ByteSpan bytes, GifStream& state);
 // the reason (none after a frame).
 bool next_gif_frame(GifStream& state, GifFrame& frame, DecodeFailure* why = nullptr);
 void rewind_gif(GifStream& state);
+// Whether the stream holds a single image: after its first image (walked over, not decoded) only
+// the trailer or nothing follows. Leaves the read position at 0 and the control values as they were.
+bool gif_holds_one_image(GifStream& state);
 
 }  // namespace korvane

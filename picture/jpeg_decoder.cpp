@@ -1,8 +1,7 @@
 // JPEG through libjpeg: a silent error manager that jumps back here, an in-memory source that
 // hands the library 4096 bytes at a time and a fake end-of-image marker once the data runs out
 // (so a truncated file shows as far as its data goes), and default decompression parameters.
-// Rows go straight into the true-colour layout (blue, green, red, bottom row first): the same
-// bytes as storing red, green, blue rows top first and converting afterwards. CMYK and YCCK
+// Rows go straight into the still picture's layout (blue, green, red, rows top-down). CMYK and YCCK
 // files come out of the library as CMYK and are converted row by row into the same place.
 // The EXIF orientation is read from the file's own bytes (exif.h) and only recorded.
 #include <csetjmp>
@@ -122,7 +121,7 @@ struct JpegJob {
   SilentErrors errors;
   MemorySource source;
   jpeg_progress_mgr progress;
-  DecodedPicture picture;
+  StillPicture picture;
 };
 
 // CMYK samples to blue, green, red as other viewers show them: each of red, green and blue is
@@ -171,7 +170,6 @@ bool run(JpegJob& job, ByteSpan bytes, DecodeObserver* observer) {
       observer->orientation_known(job.picture.orientation);
       observer->pixels_ready(out, static_cast<int32_t>(width), static_cast<int32_t>(height));
     }
-    // Bottom row first: image row r goes to block row height - 1 - r.
     constexpr int kRowsPerCall = 16;
     JSAMPROW rows[kRowsPerCall];
     // CMYK rows pass through a few rows of scratch on their way to their place.
@@ -180,12 +178,12 @@ bool run(JpegJob& job, ByteSpan bytes, DecodeObserver* observer) {
     while (cinfo.output_scanline < height) {
       const JDIMENSION first = cinfo.output_scanline;
       const JDIMENSION n = height - first < kRowsPerCall ? height - first : kRowsPerCall;
-      for (JDIMENSION i = 0; i < n; ++i) rows[i] = cmyk ? scratch[i] : out + (height - 1 - first - i) * row_bytes;
+      for (JDIMENSION i = 0; i < n; ++i) rows[i] = cmyk ? scratch[i] : out + (first + i) * row_bytes;
       const JDIMENSION got = jpeg_read_scanlines(&cinfo, rows, n);
       if (got == 0) return false;  // our source never suspends
       if (cmyk)
         for (JDIMENSION i = 0; i < got; ++i)
-          cmyk_row_to_bgr(scratch[i], out + (height - 1 - first - i) * row_bytes, width, inverted);
+          cmyk_row_to_bgr(scratch[i], out + (first + i) * row_bytes, width, inverted);
       if (observer) observer->rows_complete(static_cast<int32_t>(cinfo.output_scanline));
     }
   } else {
@@ -196,16 +194,21 @@ bool run(JpegJob& job, ByteSpan bytes, DecodeObserver* observer) {
       if (jpeg_read_scanlines(&cinfo, row, 1) != 1) return false;
   }
   jpeg_finish_decompress(&cinfo);
-  job.picture.kind = PictureKind::jpeg;
   job.picture.width = static_cast<int32_t>(width);
   job.picture.height = static_cast<int32_t>(height);
-  job.picture.row_bytes = static_cast<int32_t>(row_bytes);
+  job.picture.channels = 3;
   return true;
 }
 
 }  // namespace
 
-std::optional<DecodedPicture> decode_jpeg(ByteSpan bytes, DecodeObserver* observer, DecodeFailure* why) {
+bool is_jpeg(ByteSpan head) { return head.size >= 6 && head.data[0] == 0xFF && head.data[1] == 0xD8; }
+
+std::optional<StillPicture> decode_jpeg(ByteSpan bytes, DecodeFailure* why) {
+  return decode_jpeg_observed(bytes, nullptr, why);
+}
+
+std::optional<StillPicture> decode_jpeg_observed(ByteSpan bytes, DecodeObserver* observer, DecodeFailure* why) {
   clear_failure(why);
   if (!bytes.data || bytes.size == 0) return refuse(why, DecodeFailure::truncated);
   auto job = std::make_unique<JpegJob>();

@@ -1,4 +1,4 @@
-// Turning and mirroring pictures as their EXIF orientation says (DecodedPicture::orientation):
+// Turning and mirroring pictures as their EXIF orientation says (StillPicture::orientation):
 //   1 as stored            2 mirrored left to right   3 turned half way   4 mirrored top to bottom
 //   5 mirrored on the main diagonal   6 turned a quarter clockwise   7 mirrored on the other
 //   diagonal   8 turned a quarter anticlockwise

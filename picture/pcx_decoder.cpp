@@ -1,7 +1,9 @@
 // PCX, 8 bits in one plane and 1 bit in one plane, run-length coded from byte 128.
-// pcx8 comes out as a ready-made DIB (info header, 256-entry table, rows top-down padded to 4);
-// pcx1 as monochrome rows top-down, padded to an even byte count, bit 1 white.
+// Both come out as opaque still pictures: 8-bit indices looked up in the colour table that
+// follows the rows, 1-bit pixels white for bit 1 and black for bit 0.
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "picture/byte_reader.h"
 #include "picture/decoders.h"
@@ -10,10 +12,8 @@ namespace korvane {
 namespace {
 
 constexpr size_t kPcxHeaderSize = 128;
-constexpr uint64_t kDibHeaderSize = 40;
-constexpr uint64_t kDibTableSize = 256 * 4;
 // One run-length pair (2 bytes) expands to at most 63 bytes, so no real file decodes to more
-// than about 32 bytes per input byte. A header claiming a block far larger than its data could
+// than about 32 bytes per input byte. A header claiming rows far larger than its data could
 // fill is refused before anything is allocated.
 constexpr uint64_t kMaxBlockPerInputByte = 64;
 constexpr uint64_t kSmallBlockAllowance = 65536;
@@ -72,92 +72,85 @@ class RunLengthReader {
   uint8_t run_value_ = 0;
 };
 
-void put_u32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
-
 bool block_is_backed(uint64_t block_size, size_t input_size) {
   return block_size <= checked_add(checked_mul(input_size, kMaxBlockPerInputByte), kSmallBlockAllowance);
 }
 
-std::optional<DecodedPicture> decode_pcx8(ByteSpan bytes, uint32_t width, uint32_t height, uint16_t bytes_per_line,
-                                          DecodeFailure* why) {
-  // A row shorter than the picture would make the DIB's rows reach past the block.
-  if (bytes_per_line < width) return refuse(why, DecodeFailure::bad_header);
-  const uint64_t row_length = round_up(bytes_per_line, 4);
-  const uint64_t block_size = kDibHeaderSize + kDibTableSize + row_length * height;
-  if (!block_is_backed(block_size, bytes.size)) return refuse(why, DecodeFailure::too_large);
-
-  DecodedPicture picture;
-  picture.pixels = allocate_pixel_block(block_size);
-  if (!picture.pixels.bytes) return refuse(why, DecodeFailure::out_of_memory);
-  uint8_t* const block = picture.pixels.bytes.get();
-  std::memset(block, 0, kDibHeaderSize + kDibTableSize);
-  put_u32(block, 40);
-  put_u32(block + 4, width);
-  put_u32(block + 8, static_cast<uint32_t>(-static_cast<int32_t>(height)));  // rows top-down
-  block[12] = 1;  // planes: only single-plane files reach here
-  block[14] = 8;  // bits per pixel
-
-  RunLengthReader rle(bytes.data + kPcxHeaderSize, bytes.size - kPcxHeaderSize);
-  uint8_t* row = block + kDibHeaderSize + kDibTableSize;
-  for (uint32_t y = 0; y < height; ++y, row += row_length) {
-    rle.read(row, bytes_per_line);
-    std::memset(row + bytes_per_line, 0, row_length - bytes_per_line);
-  }
-  // The colour table follows the rows behind a marker byte 12.
-  if (rle.remaining() > 768 && rle.position()[0] == 12) {
-    const uint8_t* rgb = rle.position() + 1;
-    uint8_t* table = block + kDibHeaderSize;
-    for (int i = 0; i < 256; ++i, rgb += 3, table += 4) {
-      table[0] = rgb[2];
-      table[1] = rgb[1];
-      table[2] = rgb[0];
-    }
-  }
-  picture.kind = PictureKind::pcx8;
+// An opaque still picture of width x height, its pixels not yet written; empty when there is no
+// memory for it.
+std::optional<StillPicture> blank_picture(uint32_t width, uint32_t height) {
+  StillPicture picture;
+  picture.pixels = allocate_pixel_block(uint64_t{width} * height * 3);
+  if (!picture.pixels.bytes) return std::nullopt;
   picture.width = static_cast<int32_t>(width);
   picture.height = static_cast<int32_t>(height);
-  picture.row_bytes = static_cast<int32_t>(row_length);
+  picture.channels = 3;
   return picture;
 }
 
-std::optional<DecodedPicture> decode_pcx1(ByteSpan bytes, uint32_t width, uint32_t height, uint16_t bytes_per_line,
-                                          DecodeFailure* why) {
-  const uint64_t row_length = round_up((uint64_t{width} + 7) / 8, 2);
-  const uint64_t block_size = row_length * height;
-  if (!block_is_backed(block_size, bytes.size)) return refuse(why, DecodeFailure::too_large);
+std::optional<StillPicture> decode_pcx8(ByteSpan bytes, uint32_t width, uint32_t height, uint16_t bytes_per_line,
+                                        DecodeFailure* why) {
+  // A row shorter than the picture leaves no index for its last pixels.
+  if (bytes_per_line < width) return refuse(why, DecodeFailure::bad_header);
+  if (!block_is_backed(uint64_t{bytes_per_line} * height, bytes.size)) return refuse(why, DecodeFailure::too_large);
 
-  DecodedPicture picture;
-  picture.pixels = allocate_pixel_block(block_size);
-  if (!picture.pixels.bytes) return refuse(why, DecodeFailure::out_of_memory);
-  uint8_t* row = picture.pixels.bytes.get();
-  std::memset(row, 0, block_size);
+  // The colour table follows the rows, so the indices are kept until it is found.
+  PixelBlock indices = allocate_pixel_block(uint64_t{width} * height);
+  std::optional<StillPicture> picture = blank_picture(width, height);
+  if (!indices.bytes || !picture) return refuse(why, DecodeFailure::out_of_memory);
+  RunLengthReader rle(bytes.data + kPcxHeaderSize, bytes.size - kPcxHeaderSize);
+  for (uint32_t y = 0; y < height; ++y) {
+    rle.read(indices.bytes.get() + uint64_t{y} * width, width);
+    rle.skip(bytes_per_line - width);
+  }
+  // Behind a marker byte 12, as red, green, blue; without it every index shows black.
+  uint8_t table[256][3] = {};
+  if (rle.remaining() > 768 && rle.position()[0] == 12) {
+    const uint8_t* rgb = rle.position() + 1;
+    for (int i = 0; i < 256; ++i, rgb += 3) {
+      table[i][0] = rgb[2];
+      table[i][1] = rgb[1];
+      table[i][2] = rgb[0];
+    }
+  }
+  const uint8_t* in = indices.bytes.get();
+  uint8_t* out = picture->pixels.bytes.get();
+  for (uint64_t n = uint64_t{width} * height; n > 0; --n, ++in, out += 3) std::memcpy(out, table[*in], 3);
+  return picture;
+}
+
+// Bit 1 shows white, bit 0 black.
+std::optional<StillPicture> decode_pcx1(ByteSpan bytes, uint32_t width, uint32_t height, uint16_t bytes_per_line,
+                                        DecodeFailure* why) {
+  const uint64_t width_bytes = (uint64_t{width} + 7) / 8;
+  if (!block_is_backed(width_bytes * height, bytes.size)) return refuse(why, DecodeFailure::too_large);
+  std::optional<StillPicture> picture = blank_picture(width, height);
+  std::unique_ptr<uint8_t[]> bits(new (std::nothrow) uint8_t[width_bytes]);
+  if (!picture || !bits) return refuse(why, DecodeFailure::out_of_memory);
 
   // Every row on disk is bytes_per_line bytes (often padded past the width); the first width
-  // bits of it are kept, so padded rows do not drift.
-  const uint64_t width_bytes = (uint64_t{width} + 7) / 8;
+  // bits of it are kept, so padded rows do not drift. Bits a short row lacks show black.
   const size_t kept = bytes_per_line < width_bytes ? bytes_per_line : static_cast<size_t>(width_bytes);
-  const uint8_t last_byte_mask = static_cast<uint8_t>(0xFF00u >> (width % 8 == 0 ? 8 : width % 8));
   RunLengthReader rle(bytes.data + kPcxHeaderSize, bytes.size - kPcxHeaderSize);
-  for (uint32_t y = 0; y < height; ++y, row += row_length) {
-    rle.read(row, kept);
+  uint8_t* out = picture->pixels.bytes.get();
+  for (uint32_t y = 0; y < height; ++y) {
+    std::memset(bits.get(), 0, static_cast<size_t>(width_bytes));
+    rle.read(bits.get(), kept);
     rle.skip(bytes_per_line - kept);
-    if (kept == width_bytes) row[kept - 1] &= last_byte_mask;
+    for (uint32_t x = 0; x < width; ++x, out += 3) std::memset(out, (bits[x >> 3] >> (7 - (x & 7))) & 1 ? 0xFF : 0, 3);
   }
-  picture.kind = PictureKind::pcx1;
-  picture.width = static_cast<int32_t>(width);
-  picture.height = static_cast<int32_t>(height);
-  picture.row_bytes = static_cast<int32_t>(row_length);
   return picture;
 }
 
 }  // namespace
 
-std::optional<DecodedPicture> decode_pcx(ByteSpan bytes, DecodeFailure* why) {
+bool is_pcx(ByteSpan head) {
+  if (head.size < 6 || head.data[0] != 0x0A || head.data[2] != 1) return false;
+  const uint8_t version = head.data[1], bits = head.data[3];
+  return (bits == 8 && version <= 5) || (bits == 1 && version == 3);
+}
+
+std::optional<StillPicture> decode_pcx(ByteSpan bytes, DecodeFailure* why) {
   clear_failure(why);
   if (!bytes.data || bytes.size <= kPcxHeaderSize) return refuse(why, DecodeFailure::truncated);
   const uint8_t* h = bytes.data;

@@ -3,10 +3,9 @@
 #include <optional>
 #include <utility>
 
-#include "picture/gif.h"
-#include "picture/gif_animation.h"
-#include "picture/gif_player_win32.h"
-#include "picture/icon_win32.h"
+#include "picture/animation_player_win32.h"
+#include "picture/compose.h"
+#include "picture/formats/format_table.h"
 #include "picture/picture.h"
 #include "picture/picture_box.h"
 #include "picture/scaled_picture_win32.h"
@@ -23,7 +22,8 @@ constexpr char kClassName[] = "KorvanePicBox";
 class PictureBox::State : public WindowBase<PictureBox::State> {
  public:
   explicit State(const PictureBoxSettings& settings)
-      : background_(CreateSolidBrush(background_colour(settings.background_colour))) {}
+      : background_(CreateSolidBrush(background_colour(settings.background_colour))),
+        background_bgr_(bgr_of_colour_value(background_colour(settings.background_colour))) {}
   // The player draws into the window: it is stopped before the window goes.
   ~State() {
     player_.reset();
@@ -39,19 +39,16 @@ class PictureBox::State : public WindowBase<PictureBox::State> {
   LRESULT on_message(UINT message, WPARAM w, LPARAM l);
   void on_paint();
   void discard_picture();
-  void show_gif(ByteSpan bytes);
-  void show_still(ByteSpan bytes, PictureKind kind);
+  void show_still(ByteSpan bytes, const PictureFormat& format);
   bool paints_area_average() const;
 
   BrushHandle background_;
+  const Bgr background_bgr_;
   Bytes picture_bytes_;
-  std::optional<DecodedPicture> picture_;
-  TrueColourPicture true_colour_;  // bmp, jpeg, pcx: the pixels the scaler reads
-  IconHandle icon_;                // icon and cursor kinds
-  std::optional<GifCanvas> single_image_;
-  uint64_t picture_version_ = 0;  // bumped by every set picture; keys the scaled cache
+  std::optional<StillPicture> picture_;  // see-through pixels already composed over the background
+  uint64_t picture_version_ = 0;         // bumped by every set picture; keys the scaled cache
   ScaledImage scaled_picture_;
-  std::unique_ptr<GifPlayer> player_;  // animated GIFs
+  std::unique_ptr<AnimationPlayer> player_;
 };
 
 LRESULT PictureBox::State::on_message(UINT message, WPARAM w, LPARAM l) {
@@ -72,34 +69,19 @@ void PictureBox::State::on_paint() {
   const SIZE size = client_size(hwnd());
   RECT all{0, 0, size.cx, size.cy};
   FillRect(dc, &all, background_.get());
-  if (!picture_) return;
   const StretchMode mode = current_stretch_mode(dc);
-  switch (picture_->kind) {
-    case PictureKind::icon:
-    case PictureKind::cursor:
-      if (icon_) DrawIconEx(dc, 0, 0, icon_.get(), size.cx, size.cy, 0, nullptr, DI_NORMAL);
-      return;
-    case PictureKind::gif:
-      if (single_image_) {
-        if (scaled_picture_.ensure(single_image_->view(), size, mode, picture_version_)) scaled_picture_.draw(dc);
-      } else if (player_ && !player_->started()) {
-        player_->start();
-      } else if (player_) {
-        player_->paint(dc, size, mode);
-      }
-      return;
-    default:
-      if (scaled_picture_.ensure(true_colour_.view, size, mode, picture_version_, picture_->orientation))
-        scaled_picture_.draw(dc);
-      return;
+  if (player_ && !player_->started()) {
+    player_->start();
+  } else if (player_) {
+    player_->paint(dc, size, mode);
+  } else if (picture_ &&
+             scaled_picture_.ensure(picture_->view(), size, mode, picture_version_, picture_->orientation)) {
+    scaled_picture_.draw(dc);
   }
 }
 
 void PictureBox::State::discard_picture() {
   player_.reset();
-  single_image_.reset();
-  icon_.reset();
-  true_colour_ = TrueColourPicture{};
   picture_.reset();
   scaled_picture_ = ScaledImage{};
   ++picture_version_;
@@ -110,29 +92,16 @@ void PictureBox::State::set_picture(Bytes bytes) {
   discard_picture();
   picture_bytes_ = std::move(bytes);
   const ByteSpan kept = picture_bytes_.span();
-  const PictureKind kind = kept.empty() ? PictureKind::unrecognised : recognise_picture(kept);
-  if (kind == PictureKind::gif) {
-    show_gif(kept);
-  } else if (kind != PictureKind::unrecognised) {
-    show_still(kept, kind);
+  if (const PictureFormat* format = recognise_format(kept)) {
+    std::unique_ptr<Animation> animation;
+    if (format->open_animation) animation = format->open_animation(kept, nullptr);
+    if (animation) {
+      player_ = std::make_unique<AnimationPlayer>(hwnd(), std::move(animation), background_bgr_);
+    } else {
+      show_still(kept, *format);
+    }
   }
   if (hwnd()) InvalidateRect(hwnd(), nullptr, FALSE);
-}
-
-void PictureBox::State::show_gif(ByteSpan bytes) {
-  GifStream stream;
-  if (!parse_gif_header(bytes, stream)) return;
-  // The first frame is decoded now only to tell a single image from an animation.
-  GifFrame first;
-  const bool got_frame = next_gif_frame(stream, first);
-  if (gif_is_single_image(stream)) {
-    if (got_frame) single_image_ = canvas_of_frame(first);
-  } else {
-    rewind_gif(stream);
-    player_ = std::make_unique<GifPlayer>(hwnd(), std::make_unique<GifAnimation>(std::move(stream)));
-  }
-  picture_.emplace();
-  picture_->kind = PictureKind::gif;
 }
 
 bool PictureBox::State::paints_area_average() const {
@@ -141,21 +110,27 @@ bool PictureBox::State::paints_area_average() const {
   return dc && current_stretch_mode(dc.get()) == StretchMode::area_average;
 }
 
-void PictureBox::State::show_still(ByteSpan bytes, PictureKind kind) {
-  // A JPEG is scaled beside its decoder where the paint would area-average.
+void PictureBox::State::show_still(ByteSpan bytes, const PictureFormat& format) {
+  // A format that reports its rows is scaled beside its decoder where the paint would
+  // area-average.
   const SIZE size = hwnd() ? client_size(hwnd()) : SIZE{0, 0};
   std::optional<StreamingScale> streaming;
-  if (kind == PictureKind::jpeg && paints_area_average()) streaming.emplace(size);
-  picture_ = decode_picture(bytes, streaming ? &*streaming : nullptr);
+  if (format.decode_observed && paints_area_average()) {
+    streaming.emplace(size);
+    picture_ = format.decode_observed(bytes, &*streaming, nullptr);
+  } else {
+    picture_ = format.decode(bytes, nullptr);
+  }
   if (!picture_) return;
   if (streaming) {
     if (std::optional<std::vector<uint8_t>> scaled = streaming->finish())
       scaled_picture_.adopt(std::move(*scaled), size, StretchMode::area_average, picture_version_);
   }
-  if (picture_->kind == PictureKind::icon || picture_->kind == PictureKind::cursor) {
-    icon_ = make_system_icon(bytes, picture_->icon_image);
-  } else {
-    true_colour_ = true_colour_of(*picture_);
+  // See-through pixels are composed over the background once; scaling then reads opaque pixels.
+  if (picture_->channels == 4) {
+    const ImageView view = picture_->view();
+    compose_over(view, MutableImageView{picture_->pixels.bytes.get(), view.width, view.height, view.stride, 4},
+                 PixelRect{0, 0, view.width, view.height}, background_bgr_);
   }
 }
 

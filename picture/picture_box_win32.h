@@ -1,9 +1,9 @@
 // The picture box window (图片框): shows one picture stretched over its client area on its
-// background brush, and plays animated GIFs on a worker thread of its own.
+// background brush, and plays animations on a worker thread of its own.
 //
 // Pictures are scaled by our own scaler (area averaging on displays deeper than 16 bits, nearest
 // pixel otherwise) and the result is cached, so a repaint copies W x H pixels whatever the size
-// of the picture. The GIF player composes each frame on the canvas and draws the scaled canvas
+// of the picture. The animation player composes each frame on the canvas and draws the scaled canvas
 // straight into the window, under the canvas lock that painting takes too. The player is stopped,
 // and waited for, before the picture is replaced and before the window goes away.
 #pragma once
@@ -33,10 +33,10 @@ class PictureBox {
   // The same for bytes handed over: the box keeps this block instead of a copy.
   void set_picture(Bytes bytes);
 
-  // The running GIF player's thread (borrowed), or null when no player runs. For measurements.
+  // The running animation player's thread (borrowed), or null when no player runs. For measurements.
   HANDLE player_thread() const;
 
-  // Icons, threads and events currently held by all picture boxes (GDI objects are counted by
+  // Threads and events currently held by all picture boxes (GDI objects are counted by
   // live_gdi_objects()). For leak checks where the platform counts nothing.
   static long live_handles();
 

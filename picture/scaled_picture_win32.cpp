@@ -82,13 +82,13 @@ bool ScaledImage::ensure(const ImageView& source, SIZE size, StretchMode mode, u
 }
 
 bool ScaledImage::ensure_changed(const ImageView& source, SIZE size, StretchMode mode, uint64_t version,
-                                 const PixelRect* changed, size_t count, PixelRect* redrawn) {
-  const bool follows = valid_ && orientation_ == kOrientationAsStored && version_ + 1 == version && source.rows &&
-                       source.width == source_width_ && source.height == source_height_ && width_ == size.cx &&
-                       height_ == size.cy && mode_ == mode;
+                                 const PixelRect* changed, size_t count, PixelRect* redrawn, int orientation) {
+  const bool follows = valid_ && orientation == kOrientationAsStored && orientation_ == kOrientationAsStored &&
+                       version_ + 1 == version && source.rows && source.width == source_width_ &&
+                       source.height == source_height_ && width_ == size.cx && height_ == size.cy && mode_ == mode;
   if (!follows) {
     const bool scaled_whole = !fits(size.cx, size.cy, mode, version);
-    if (!ensure(source, size, mode, version)) return false;
+    if (!ensure(source, size, mode, version, orientation)) return false;
     for (size_t i = 0; i < count; ++i) redrawn[i] = PixelRect{};
     if (scaled_whole && count > 0) redrawn[0] = PixelRect{0, 0, width_, height_};
     return true;
@@ -142,8 +142,7 @@ void StreamingScale::pixels_ready(const uint8_t* pixels, int32_t width, int32_t 
   int32_t stored_width = target_.cx, stored_height = target_.cy;
   stored_size_for(orientation_, stored_width, stored_height);
   stored_target_ = SIZE{stored_width, stored_height};
-  const ptrdiff_t stride = static_cast<ptrdiff_t>(width) * 3;
-  source_ = ImageView{pixels + (height - 1) * stride, width, height, -stride, 3};
+  source_ = ImageView{pixels, width, height, static_cast<ptrdiff_t>(width) * 3, 3};
   try {
     scaled_.resize(static_cast<size_t>(target_.cx) * static_cast<size_t>(target_.cy) * 4);
   } catch (...) {

@@ -43,8 +43,9 @@ class ScaledImage {
   // size and mode, only the target pixels those rectangles influence are scaled again (the bytes
   // are those of a whole scale). redrawn[i] is set to the target area scaled again for changed[i]
   // (empty when none); after a whole scale redrawn[0] is the whole target and the rest empty.
+  // A turned source (orientation other than as stored) is scaled whole every time.
   bool ensure_changed(const ImageView& source, SIZE size, StretchMode mode, uint64_t version, const PixelRect* changed,
-                      size_t count, PixelRect* redrawn);
+                      size_t count, PixelRect* redrawn, int orientation = kOrientationAsStored);
   // Takes pixels scaled elsewhere (beside the decoder) as the kept result.
   void adopt(std::vector<uint8_t> pixels, SIZE size, StretchMode mode, uint64_t version);
   // A plain copy of the kept pixels to (0, 0) of the DC.

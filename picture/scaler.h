@@ -1,38 +1,12 @@
-// Scaling a picture into the picture box's frame.
-// Images are described by `ImageView`: `rows` points at the top row's first byte and `stride` is
-// the signed distance from one row to the row below, so a bottom-up buffer has its last stored
-// row as `rows` and a negative stride. Pixels are blue, green, red (3 bytes) or blue, green,
-// red, unused (4 bytes).
+// Scaling a picture into the picture box's frame (images as image_view.h describes them). Only
+// blue, green and red are scaled: a fourth byte of the source is not read, and is written as 0.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
+#include "picture/image_view.h"
+
 namespace korvane {
-
-struct ImageView {
-  const uint8_t* rows = nullptr;
-  int32_t width = 0;
-  int32_t height = 0;
-  ptrdiff_t stride = 0;
-  int32_t bytes_per_pixel = 3;
-};
-
-struct MutableImageView {
-  uint8_t* rows = nullptr;
-  int32_t width = 0;
-  int32_t height = 0;
-  ptrdiff_t stride = 0;
-  int32_t bytes_per_pixel = 3;
-};
-
-// A rectangle of pixels: columns [left, right), rows [top, bottom).
-struct PixelRect {
-  int32_t left = 0;
-  int32_t top = 0;
-  int32_t right = 0;
-  int32_t bottom = 0;
-  bool empty() const { return right <= left || bottom <= top; }
-};
 
 // The target pixels (of a source_width x source_height picture scaled to target_width x
 // target_height) whose source area overlaps `changed`, clipped to both pictures: when those source

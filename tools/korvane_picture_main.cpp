@@ -1,29 +1,20 @@
-// korvane-picture INPUT OUTPUT.bmp: decodes INPUT as the picture box would and writes what it
-// decoded as a 24-bit BMP (a GIF: its first frame on a white screen; an icon or cursor: the
-// chosen image over white; a JPEG: turned and mirrored as its EXIF orientation says). Prints
-// "WIDTHxHEIGHT KIND". Exit 0; 1 when the data is unrecognised or refused (the reason goes to
-// standard error); 2 for usage or file errors.
+// korvane-picture [--frame K] INPUT OUTPUT.bmp: decodes INPUT as the picture box would and writes
+// what it shows, before scaling, as a 24-bit BMP: see-through pixels over white, turned and
+// mirrored as the picture's orientation says. Without --frame, what the box shows first (an
+// animation's first frame); with it, frame K (0 the first) of an animation as the player shows
+// it. Prints "WIDTHxHEIGHT FORMAT". Exit 0; 1 when the data is unrecognised or refused (the
+// reason goes to standard error); 2 for usage or file errors.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <vector>
 
-#include "picture/picture.h"
-#include "picture/true_colour.h"
+#include "picture/bmp_file.h"
+#include "picture/formats/format_table.h"
+#include "picture/shown_picture.h"
 
 namespace {
-
-const char* kind_name(korvane::PictureKind kind) {
-  switch (kind) {
-    case korvane::PictureKind::bmp: return "bmp";
-    case korvane::PictureKind::jpeg: return "jpeg";
-    case korvane::PictureKind::icon: return "icon";
-    case korvane::PictureKind::cursor: return "cursor";
-    case korvane::PictureKind::gif: return "gif";
-    case korvane::PictureKind::pcx8: return "pcx8";
-    case korvane::PictureKind::pcx1: return "pcx1";
-    case korvane::PictureKind::unrecognised: break;
-  }
-  return "unrecognised";
-}
 
 bool read_file(const char* path, std::vector<uint8_t>& out) {
   std::FILE* f = std::fopen(path, "rb");
@@ -36,38 +27,51 @@ bool read_file(const char* path, std::vector<uint8_t>& out) {
   return ok;
 }
 
+int usage() {
+  std::fprintf(stderr, "usage: korvane-picture [--frame K] INPUT OUTPUT.bmp\n");
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: korvane-picture INPUT OUTPUT.bmp\n");
-    return 2;
+  std::optional<uint32_t> frame;
+  int first = 1;
+  if (argc == 5 && std::strcmp(argv[1], "--frame") == 0) {
+    char* end = nullptr;
+    const unsigned long k = std::strtoul(argv[2], &end, 10);
+    if (!*argv[2] || *end || k > UINT32_MAX) return usage();
+    frame = static_cast<uint32_t>(k);
+    first = 3;
+  } else if (argc != 3) {
+    return usage();
   }
+  const char* input_path = argv[first];
+  const char* output_path = argv[first + 1];
   std::vector<uint8_t> input;
-  if (!read_file(argv[1], input)) {
-    std::fprintf(stderr, "korvane-picture: cannot read %s\n", argv[1]);
+  if (!read_file(input_path, input)) {
+    std::fprintf(stderr, "korvane-picture: cannot read %s\n", input_path);
     return 2;
   }
   const korvane::ByteSpan bytes{input.data(), input.size()};
   korvane::DecodeFailure why = korvane::DecodeFailure::none;
-  std::optional<korvane::DecodedPicture> picture = korvane::decode_picture(bytes, nullptr, &why);
-  if (!picture) {
+  std::optional<korvane::StillPicture> image =
+      frame ? korvane::frame_as_shown(bytes, *frame, &why) : korvane::picture_as_shown(bytes, &why);
+  if (!image) {
     std::fprintf(stderr, "korvane-picture: refused: %s\n", korvane::decode_failure_name(why));
     return 1;
   }
-  std::optional<korvane::TrueColourImage> image = korvane::to_true_colour(*picture, bytes);
-  if (!image) return 1;
-  const std::vector<uint8_t> file = korvane::encode_bmp24(*image);
-  std::FILE* out = std::fopen(argv[2], "wb");
+  const korvane::Bytes file = korvane::encode_bmp(image->view());
+  std::FILE* out = file.size() == 0 ? nullptr : std::fopen(output_path, "wb");
   if (!out) {
-    std::fprintf(stderr, "korvane-picture: cannot write %s\n", argv[2]);
+    std::fprintf(stderr, "korvane-picture: cannot write %s\n", output_path);
     return 2;
   }
-  const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
+  const bool written = std::fwrite(file.data(), 1, size_t(file.size()), out) == size_t(file.size());
   if (std::fclose(out) != 0 || !written) {
-    std::fprintf(stderr, "korvane-picture: cannot write %s\n", argv[2]);
+    std::fprintf(stderr, "korvane-picture: cannot write %s\n", output_path);
     return 2;
   }
-  std::printf("%dx%d %s\n", image->width, image->height, kind_name(picture->kind));
+  std::printf("%dx%d %s\n", image->width, image->height, korvane::recognise_format(bytes)->name);
   return 0;
 }

@@ -35,12 +35,12 @@ uint64_t gif_steps(const std::vector<uint8_t>& gif, int steps) {
   GifStream stream;
   if (!parse_gif_header(ByteSpan{gif.data(), gif.size()}, stream)) return 0;
   GifAnimation animation(std::move(stream));
-  if (!animation.make_canvas()) return 0;
   std::vector<uint8_t> scaled(150 * 150 * 4);
   const MutableImageView target{scaled.data(), 150, 150, 600, 4};
   for (int i = 0; i < steps; ++i) {
     animation.step();
-    const ImageView source = animation.canvas()->view();
+    const ImageView source = animation.canvas();
+    if (!source.rows) return 0;
     for (const PixelRect& changed : {animation.last_change().restored, animation.last_change().drawn}) {
       const PixelRect area = target_area_of(changed, source.width, source.height, 150, 150);
       if (!area.empty()) scale_area_average_area(source, target, area);
@@ -69,12 +69,12 @@ int main(int argc, char** argv) {
   }
   if (jpeg) {
     const std::vector<uint8_t> file = bench::photo_like_jpeg(6000, 4000);
-    std::optional<DecodedPicture> decoded;
-    const double decode = bench::seconds_of([&] { decoded = decode_jpeg(ByteSpan{file.data(), file.size()}); });
+    std::optional<StillPicture> decoded;
+    const double decode = bench::seconds_of([&] {
+      decoded = decode_jpeg(ByteSpan{file.data(), file.size()}, nullptr);
+    });
     if (!decoded) return 1;
-    const ptrdiff_t stride = static_cast<ptrdiff_t>(decoded->width) * 3;
-    const ImageView source{decoded->pixels.bytes.get() + (decoded->height - 1) * stride, decoded->width,
-                           decoded->height, -stride, 3};
+    const ImageView source = decoded->view();
     std::vector<uint8_t> scaled(150 * 150 * 4);
     AllRows gate;
     const double scale = bench::seconds_of([&] {

@@ -30,7 +30,7 @@
 #include "app/main_window_win32.h"
 #include "app/window_definition.h"
 #include "picture/bmp_file.h"
-#include "picture/picture.h"
+#include "picture/formats/format_table.h"
 #include "picture/scaler.h"
 #include "services/file_io.h"
 
@@ -140,7 +140,7 @@ void import_vs_decode() {
       },
       [&] {
         const double t0 = now_ms();
-        std::optional<DecodedPicture> decoded = decode_picture(ByteSpan{jpeg.data(), jpeg.size()});
+        std::optional<StillPicture> decoded = decode_picture(ByteSpan{jpeg.data(), jpeg.size()});
         decodes.push_back(now_ms() - t0);
         return decoded ? decodes.back() : -1.0;
       },
@@ -161,12 +161,10 @@ void import_vs_decode() {
     UpdateWindow(box);
     pump();
 
-    std::optional<DecodedPicture> decoded = decode_picture(ByteSpan{jpeg.data(), jpeg.size()});
+    std::optional<StillPicture> decoded = decode_picture(ByteSpan{jpeg.data(), jpeg.size()});
     if (decoded) {
       std::vector<uint8_t> out(150 * 150 * 4);
-      const ptrdiff_t stride = static_cast<ptrdiff_t>(decoded->width) * 3;
-      ImageView source{decoded->pixels.bytes.get() + (decoded->height - 1) * stride, decoded->width, decoded->height,
-                       -stride, 3};
+      const ImageView source = decoded->view();
       MutableImageView target{out.data(), 150, 150, 600, 4};
       t0 = now_ms();
       scale_area_average(source, target);

@@ -17,7 +17,7 @@
 #include <optional>
 
 #include "picture/picture.h"
-#include "picture/scaler.h"
+#include "picture/image_view.h"
 #include "values/bytes.h"
 
 namespace korvane {
@@ -59,6 +59,9 @@ class Animation {
   virtual uint32_t loop_count() const = 0;
   // How the frames are meant to be seen (EXIF numbering); they are composed as stored.
   virtual int orientation() const { return 1; }
+  // True when every canvas pixel is opaque whatever the frames hold (alpha 255 throughout), so
+  // that a player can scale the canvas as it is instead of composing it over a background first.
+  virtual bool opaque() const { return false; }
 };
 
 }  // namespace korvane

@@ -12,12 +12,12 @@ constexpr uint32_t kMagenta = 0x00FF00FF;
 
 struct Collected {
   std::vector<size_t> batch_sizes;
-  std::vector<ShapeRect> rects;
+  std::vector<PixelRect> rects;
 };
 
 Collected shape_of(const std::vector<uint32_t>& pixels, int32_t width, int32_t height, uint32_t key) {
   Collected c;
-  build_picture_shape(pixels.data(), width, height, key, [&](const ShapeRect* r, size_t n) {
+  build_picture_shape(pixels.data(), width, height, key, [&](const PixelRect* r, size_t n) {
     c.batch_sizes.push_back(n);
     c.rects.insert(c.rects.end(), r, r + n);
   });
@@ -27,7 +27,7 @@ Collected shape_of(const std::vector<uint32_t>& pixels, int32_t width, int32_t h
 // How many rectangles cover each pixel.
 std::vector<int> coverage(const Collected& c, int32_t width, int32_t height) {
   std::vector<int> count(size_t(width) * height, 0);
-  for (const ShapeRect& r : c.rects) {
+  for (const PixelRect& r : c.rects) {
     EXPECT_TRUE(r.left >= 0 && r.left < r.right && r.right <= width && r.top >= 0 && r.bottom == r.top + 1 &&
                 r.bottom <= height);
     for (int32_t y = r.top; y < r.bottom; ++y)
@@ -93,7 +93,7 @@ TEST(BadgeShape, RectanglesComeInBatchesOfTwoThousand) {
 
 TEST(BadgeShape, NothingForUnusableInput) {
   int calls = 0;
-  auto count = [&](const ShapeRect*, size_t) { ++calls; };
+  auto count = [&](const PixelRect*, size_t) { ++calls; };
   const uint32_t one = 0;
   build_picture_shape(nullptr, 4, 4, 0, count);
   build_picture_shape(&one, 0, 1, 0, count);

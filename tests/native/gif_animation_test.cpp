@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "picture/decoders.h"
 #include "picture/scaler.h"
 #include "tests/native/gif_writer.h"
 
@@ -35,22 +36,20 @@ std::vector<uint8_t> abc_gif(uint32_t b_disposal) {
 TEST(GifAnimation, RestoringDisposalsBringBackWhatTheFrameCovered) {
   for (uint32_t disposal : {8u, 12u}) {
     GifAnimation a = animation_of(abc_gif(disposal));
-    ASSERT_TRUE(a.make_canvas());
     ASSERT_TRUE(a.step());
     ASSERT_TRUE(a.step());
-    EXPECT_EQ(a.canvas()->pixel_at(2, 2), kBlue);
+    EXPECT_EQ(a.gif_canvas()->pixel_at(2, 2), kBlue);
     ASSERT_TRUE(a.step());
-    EXPECT_EQ(a.canvas()->pixel_at(2, 2), kRed) << disposal;
-    EXPECT_EQ(a.canvas()->pixel_at(6, 6), kGreen) << disposal;
+    EXPECT_EQ(a.gif_canvas()->pixel_at(2, 2), kRed) << disposal;
+    EXPECT_EQ(a.gif_canvas()->pixel_at(6, 6), kGreen) << disposal;
   }
 }
 
 TEST(GifAnimation, OtherDisposalsLeaveTheFrameInPlace) {
   for (uint32_t disposal : {0u, 4u, 16u, 28u}) {
     GifAnimation a = animation_of(abc_gif(disposal));
-    ASSERT_TRUE(a.make_canvas());
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(a.step());
-    EXPECT_EQ(a.canvas()->pixel_at(2, 2), kBlue) << disposal;
+    EXPECT_EQ(a.gif_canvas()->pixel_at(2, 2), kBlue) << disposal;
   }
 }
 
@@ -60,13 +59,12 @@ TEST(GifAnimation, TransparentPixelsShowTheCanvasAndTheTrailerStartsOver) {
   frames[0].transparent_index = 0;
   frames[1].transparent = false;
   GifAnimation a = animation_of(test::make_gif(4, 4, {kRed, kBlue}, frames));
-  ASSERT_TRUE(a.make_canvas());
   ASSERT_TRUE(a.step());
-  EXPECT_EQ(a.canvas()->pixel_at(0, 0), kWhite);
+  EXPECT_EQ(a.gif_canvas()->pixel_at(0, 0), kWhite);
   ASSERT_TRUE(a.step());
-  EXPECT_EQ(a.canvas()->pixel_at(0, 0), kBlue);
+  EXPECT_EQ(a.gif_canvas()->pixel_at(0, 0), kBlue);
   ASSERT_TRUE(a.step());  // the first frame again, drawn over what the canvas holds
-  EXPECT_EQ(a.canvas()->pixel_at(3, 3), kBlue);
+  EXPECT_EQ(a.gif_canvas()->pixel_at(3, 3), kBlue);
 }
 
 TEST(GifAnimation, DelaysInMillisecondsWithZeroStandingForFifty) {
@@ -75,7 +73,6 @@ TEST(GifAnimation, DelaysInMillisecondsWithZeroStandingForFifty) {
   frames[1].delay = 20;
   frames[2].control = false;  // keeps the values of the last control block
   GifAnimation a = animation_of(test::make_gif(2, 2, {kRed, kBlue}, frames));
-  ASSERT_TRUE(a.make_canvas());
   const uint32_t expected[] = {50, 200, 200};
   for (uint32_t ms : expected) {
     ASSERT_TRUE(a.step());
@@ -86,12 +83,12 @@ TEST(GifAnimation, DelaysInMillisecondsWithZeroStandingForFifty) {
 TEST(GifAnimation, ScreensTooLargeForACanvasStillStep) {
   GifAnimation a =
       animation_of(test::make_gif(65535, 65535, {kRed, kBlue}, {gif_solid(0, 0, 2, 2, 0), gif_solid(0, 0, 2, 2, 1)}));
-  EXPECT_FALSE(a.make_canvas());
   EXPECT_TRUE(a.step());
-  EXPECT_EQ(a.canvas(), nullptr);
+  EXPECT_FALSE(a.has_canvas());
+  EXPECT_EQ(a.canvas().rows, nullptr);
 }
 
-TEST(GifAnimation, SingleImageIsToldFromAnAnimationByTheFirstFrame) {
+TEST(GifAnimation, SingleImageIsToldFromAnAnimationWithoutDecodingIt) {
   const struct {
     int images;
     bool single;
@@ -101,9 +98,10 @@ TEST(GifAnimation, SingleImageIsToldFromAnAnimationByTheFirstFrame) {
     const std::vector<uint8_t> gif = test::make_gif(3, 3, {kRed, kBlue}, frames);
     GifStream s;
     ASSERT_TRUE(parse_gif_header(ByteSpan{gif.data(), gif.size()}, s));
-    GifFrame f;
-    ASSERT_TRUE(next_gif_frame(s, f));
-    EXPECT_EQ(gif_is_single_image(s), c.single) << c.images;
+    EXPECT_EQ(gif_holds_one_image(s), c.single) << c.images;
+    EXPECT_EQ(s.read_position, 0u);
+    // A file holding one image is a still picture; more make an animation.
+    EXPECT_EQ(open_gif_animation(ByteSpan{gif.data(), gif.size()}, nullptr) == nullptr, c.single) << c.images;
   }
 }
 
@@ -139,16 +137,16 @@ TEST(GifAnimation, ScalingOnlyTheChangedAreasMatchesScalingTheWholeCanvas) {
         test::make_gif(size.screen_width, size.screen_height, {kRed, kBlue, kGreen, kYellow}, frames);
     for (Scale scale : scalers) {
       GifAnimation a = animation_of(gif);
-      ASSERT_TRUE(a.make_canvas());
       const size_t bytes = static_cast<size_t>(size.target_width) * static_cast<size_t>(size.target_height) * 4;
       std::vector<uint8_t> kept(bytes), whole(bytes);
       const MutableImageView kept_view{kept.data(), size.target_width, size.target_height, size.target_width * 4, 4};
       const MutableImageView whole_view{whole.data(), size.target_width, size.target_height, size.target_width * 4, 4};
       const PixelRect all{0, 0, size.target_width, size.target_height};
-      scale(a.canvas()->view(), kept_view, all);
+      ASSERT_TRUE(a.step());
+      scale(a.canvas(), kept_view, all);
       for (int step = 0; step < 60; ++step) {
         ASSERT_TRUE(a.step());
-        const ImageView canvas = a.canvas()->view();
+        const ImageView canvas = a.canvas();
         for (const PixelRect& changed : {a.last_change().restored, a.last_change().drawn}) {
           scale(canvas, kept_view,
                 target_area_of(changed, canvas.width, canvas.height, size.target_width, size.target_height));
@@ -166,7 +164,6 @@ TEST(GifAnimation, LastChangeNamesTheRestoredAndTheDrawnAreasClippedToTheScreen)
   std::vector<GifTestImage> frames = {gif_solid(6, 5, 4, 4, 1), gif_solid(0, 0, 2, 2, 2)};
   frames[0].disposal_code = 8;
   GifAnimation a = animation_of(test::make_gif(8, 8, {kRed, kBlue, kGreen}, frames));
-  ASSERT_TRUE(a.make_canvas());
   ASSERT_TRUE(a.step());
   EXPECT_TRUE(a.last_change().restored.empty());
   const PixelRect first = a.last_change().drawn;

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "app/handlers.h"
+#include "picture/formats/format_table.h"
 #include "services/date_time.h"
 
 namespace korvane {
@@ -77,7 +80,7 @@ TEST(ImportHandler, ReadsTheChosenFileIntoThePictureBox) {
   host.files["C:\\p\\a.jpg"] = "JPEGDATA";
   host.dialog_confirms = "C:\\p\\a.jpg";
   on_import_clicked(host);
-  EXPECT_EQ(host.text(kOpenDialogId, kFilterProperty), kPictureFilter);
+  EXPECT_EQ(host.text(kOpenDialogId, kFilterProperty), open_picture_filter());
   EXPECT_EQ(host.picture, "JPEGDATA");
   EXPECT_EQ(host.text(kOpenDialogId, kFileNameProperty), "C:\\p\\a.jpg");
 }
@@ -106,8 +109,9 @@ TEST(GotFileRule, OnlyTheTextAfterTheLastDotCounts) {
       {"Z:\\pics\\photo.JPG", true},
       {"Z:\\pics\\anim.Gif", true},
       {"Z:\\a.bmp", true},
-      {"Z:\\a.jpeg", false},
-      {"Z:\\a.png", false},
+      {"Z:\\a.jpeg", true},
+      {"Z:\\a.txt", false},
+      {"Z:\\a.jpg.txt", false},
       {"Z:\\noext", false},
       {"Z:\\my.pics\\photo", false},
       {"Z:\\a.jpg\r\nZ:\\b.jpg\r\n", false},
@@ -122,6 +126,28 @@ TEST(GotFileRule, OnlyTheTextAfterTheLastDotCounts) {
       {"Z:\\\x94\x39\xFC\x36.jpg\\\x83\x36\x84\x33", false},
   };
   for (const Case& c : cases) EXPECT_EQ(has_picture_extension(c.path), c.accepted) << (c.path ? c.path : "null");
+}
+
+// The open dialog's first entry and the drop's extensions are the table of formats' (and the
+// platform codecs'): a format added to the table is offered and accepted with nothing else
+// changed. The dialog's other entries are the save dialog's three.
+TEST(GotFileRule, FilterAndDropExtensionsComeFromTheTableOfFormats) {
+  std::vector<std::string> extensions;
+  for (const PictureFormat& format : picture_formats())
+    for (const char* const* e = format.extensions; e != format.extensions + kMaxFormatExtensions && *e; ++e)
+      extensions.push_back(*e);
+  for (const char* const* e = kPlatformCodecExtensions; *e; ++e) extensions.push_back(*e);
+  ASSERT_GE(extensions.size(), 12u);
+  std::string patterns;
+  for (const std::string& extension : extensions) patterns += (patterns.empty() ? "*." : ";*.") + extension;
+  EXPECT_EQ(open_picture_filter(), "所有图片|" + patterns + "|" + kPictureFilter);
+  for (const std::string& extension : extensions) {
+    std::string upper = extension;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(has_picture_extension(("Z:\\a." + upper).c_str())) << extension;
+  }
+  for (const char* platform : {"heic", "avif", "tif", "tiff", "jxl"})
+    EXPECT_NE(std::find(extensions.begin(), extensions.end(), platform), extensions.end()) << platform;
 }
 
 TEST(GotFileHandler, AcceptedDropRecordsThePathAndShowsThePicture) {

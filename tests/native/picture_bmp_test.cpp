@@ -1,6 +1,7 @@
 #include <string>
 
 #include "picture/decoders.h"
+#include "picture/formats/format_table.h"
 #include "picture_test_support.h"
 
 namespace korvane::test {
@@ -112,13 +113,13 @@ TEST(BmpDecoder, TopDownAndBottomUpOfOneImageDecodeAlike) {
   for (size_t r = 0; r < 4; ++r)
     std::copy_n(up.begin() + data + r * stride, stride, down.begin() + data + (3 - r) * stride);
   put32(down, 22, uint32_t(-4));
-  auto a = decode_bmp(span_of(up)), b = decode_bmp(span_of(down));
+  auto a = decode_bmp(span_of(up), nullptr), b = decode_bmp(span_of(down), nullptr);
   ASSERT_TRUE(a && b);
   ASSERT_EQ(a->pixels.size, 6u * 4 * 3);
   EXPECT_TRUE(std::equal(a->pixels.bytes.get(), a->pixels.bytes.get() + a->pixels.size, b->pixels.bytes.get()));
-  // True colour: blue, green, red, bottom row first. The file's first row is the bottom row.
-  EXPECT_EQ(a->pixels.bytes[0], up[data]);
-  EXPECT_EQ(a->pixels.bytes[2], up[data + 2]);
+  // Blue, green, red, top row first. The file's first row is the bottom row.
+  EXPECT_EQ(a->pixels.bytes[3 * 6 * 3], up[data]);
+  EXPECT_EQ(a->pixels.bytes[3 * 6 * 3 + 2], up[data + 2]);
 }
 
 TEST(BmpDecoder, RefusesWhatTheRulesRefuse) {
@@ -183,7 +184,7 @@ TEST(BmpDecoder, RefusesWhatTheRulesRefuse) {
   };
   for (const Case& c : cases) {
     DecodeFailure why = DecodeFailure::none;
-    EXPECT_FALSE(decode_picture(span_of(c.bytes), nullptr, &why)) << c.name;
+    EXPECT_FALSE(decode_picture(span_of(c.bytes), &why)) << c.name;
     EXPECT_EQ(why, c.why) << c.name << ": " << decode_failure_name(why);
   }
 }
@@ -197,7 +198,7 @@ TEST(BmpDecoder, TableIsReadAfterTheHeadersOwnSize) {
   f.width = 4;
   f.height = 1;
   const ByteVector file = f.bytes();
-  auto picture = decode_bmp(span_of(file));
+  auto picture = decode_bmp(span_of(file), nullptr);
   ASSERT_TRUE(picture);
   const uint8_t first_index = file[14 + 108 + 1024];
   const uint8_t* entry = &file[14 + 108 + 4 * first_index];

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "picture/canvas.h"
+#include "picture/compose.h"
+
 namespace korvane {
 namespace {
 
@@ -75,67 +78,35 @@ TEST(PictureBoxSettings, RefusesNewerVersionsAndShortRecords) {
   EXPECT_FALSE(parse_picture_box_settings(huge_count.span()));
 }
 
-// ---- true-colour views --------------------------------------------------------------------
+// ---- composing over the background ---------------------------------------------------------
 
-DecodedPicture picture_with_block(PictureKind kind, int32_t w, int32_t h, std::vector<uint8_t> block,
-                                  int32_t row_bytes) {
-  DecodedPicture p;
-  p.kind = kind;
-  p.width = w;
-  p.height = h;
-  p.row_bytes = row_bytes;
-  p.pixels.size = block.size();
-  p.pixels.bytes.reset(new uint8_t[block.size()]);
-  std::memcpy(p.pixels.bytes.get(), block.data(), block.size());
-  return p;
-}
-
-std::vector<uint8_t> top_row_of(const ImageView& v) { return std::vector<uint8_t>(v.rows, v.rows + v.width * 3); }
-
-TEST(TrueColour, BmpViewStartsAtTheTopRowOfABottomUpBlock) {
-  // 2 x 2, bottom row first: bottom row red, red; top row blue, green.
-  DecodedPicture p = picture_with_block(PictureKind::bmp, 2, 2, {0, 0, 255, 0, 0, 255, 255, 0, 0, 0, 255, 0}, 6);
-  TrueColourPicture t = true_colour_of(p);
-  ASSERT_TRUE(t.view.rows);
-  EXPECT_EQ(t.view.stride, -6);
-  EXPECT_EQ(top_row_of(t.view), (std::vector<uint8_t>{255, 0, 0, 0, 255, 0}));
-}
-
-TEST(TrueColour, Pcx8RowsIndexTheirColourTable) {
-  std::vector<uint8_t> block(40 + 1024 + 2 * 4, 0);
-  block[12] = 1;                // planes
-  block[40 + 4 * 1 + 1] = 200;  // entry 1: green 200
-  block[40 + 4 * 2 + 2] = 100;  // entry 2: red 100
-  block[1064 + 0] = 1;
-  block[1064 + 1] = 2;
-  DecodedPicture p = picture_with_block(PictureKind::pcx8, 2, 2, block, 4);
-  TrueColourPicture t = true_colour_of(p);
-  ASSERT_TRUE(t.view.rows);
-  EXPECT_EQ(top_row_of(t.view), (std::vector<uint8_t>{0, 200, 0, 0, 0, 100}));
-}
-
-TEST(TrueColour, Pcx1BitOneIsWhite) {
-  DecodedPicture p = picture_with_block(PictureKind::pcx1, 3, 1, {0xA0, 0x00}, 2);
-  TrueColourPicture t = true_colour_of(p);
-  ASSERT_TRUE(t.view.rows);
-  EXPECT_EQ(top_row_of(t.view), (std::vector<uint8_t>{255, 255, 255, 0, 0, 0, 255, 255, 255}));
-}
-
-TEST(TrueColour, BlocksSmallerThanTheirPictureGiveNothing) {
+TEST(ComposeOver, SeeThroughPixelsTakeTheBackgroundInProportion) {
   struct Case {
-    const char* name;
-    DecodedPicture picture;
-  };
-  std::vector<uint8_t> pcx8_two_planes(40 + 1024 + 4, 0);
-  pcx8_two_planes[12] = 2;
-  Case cases[] = {
-      {"bmp one byte short", picture_with_block(PictureKind::bmp, 2, 2, std::vector<uint8_t>(11), 6)},
-      {"pcx8 rows missing", picture_with_block(PictureKind::pcx8, 2, 2, std::vector<uint8_t>(40 + 1024 + 4), 4)},
-      {"pcx8 two planes", picture_with_block(PictureKind::pcx8, 2, 1, pcx8_two_planes, 4)},
-      {"pcx1 rows missing", picture_with_block(PictureKind::pcx1, 3, 2, std::vector<uint8_t>(2), 2)},
-      {"negative size", picture_with_block(PictureKind::jpeg, -2, 2, std::vector<uint8_t>(12), 6)},
-  };
-  for (const Case& c : cases) EXPECT_EQ(true_colour_of(c.picture).view.rows, nullptr) << c.name;
+    uint8_t colour, alpha, expected;
+  } cases[] = {{200, 255, 200}, {200, 0, 40}, {200, 128, 120}, {0, 1, 40}, {255, 254, 254}};
+  const Bgr background{40, 40, 40};
+  for (const Case& c : cases) {
+    uint8_t pixel[4] = {c.colour, c.colour, c.colour, c.alpha};
+    uint8_t out[3] = {};
+    compose_over(ImageView{pixel, 1, 1, 4, 4}, MutableImageView{out, 1, 1, 3, 3}, PixelRect{0, 0, 1, 1}, background);
+    EXPECT_EQ(out[0], c.expected) << int(c.colour) << " at alpha " << int(c.alpha);
+    // In place, the pixel becomes opaque.
+    compose_over(ImageView{pixel, 1, 1, 4, 4}, MutableImageView{pixel, 1, 1, 4, 4}, PixelRect{0, 0, 1, 1}, background);
+    EXPECT_EQ(pixel[0], c.expected);
+    EXPECT_EQ(pixel[3], 255);
+  }
+}
+
+TEST(ComposeOver, OnlyTheAreaChanges) {
+  std::vector<uint8_t> canvas(4 * 3 * 4, 0);  // 4 x 3, see-through black
+  std::vector<uint8_t> shown(4 * 3 * 4, 7);
+  compose_over(ImageView{canvas.data(), 4, 3, 16, 4}, MutableImageView{shown.data(), 4, 3, 16, 4},
+               PixelRect{1, 1, 3, 2}, kWhite);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) {
+      const bool inside = x >= 1 && x < 3 && y == 1;
+      EXPECT_EQ(shown[(y * 4 + x) * 4], inside ? 255 : 7) << x << "," << y;
+    }
 }
 
 // ---- canvas --------------------------------------------------------------------------------
@@ -168,6 +139,7 @@ TEST(GifCanvas, StartsWhite) {
   auto c = GifCanvas::make(7, 5);
   ASSERT_TRUE(c);
   EXPECT_EQ(count_colour(*c, 0xFFFFFF), 35);
+  EXPECT_EQ(c->view().rows[3], 255) << "opaque";
   EXPECT_EQ(c->view().stride, 28);
   EXPECT_EQ(c->view().bytes_per_pixel, 4);
 }
@@ -241,15 +213,6 @@ TEST(GifCanvas, SavedAreaComesBackWhereItWasTaken) {
   EXPECT_EQ(count_colour(*c, 0xFF0000), 36);
   c->restore_saved_area();  // nothing saved: no change
   EXPECT_EQ(count_colour(*c, 0xFF0000), 36);
-}
-
-TEST(GifCanvas, FrameAsDecodedIgnoresTransparency) {
-  GifFrame f = frame_of(3, 2, 2);
-  auto c = canvas_of_frame(f);
-  ASSERT_TRUE(c);
-  EXPECT_EQ(c->width(), 3);
-  EXPECT_EQ(c->height(), 2);
-  EXPECT_EQ(count_colour(*c, 0x0000FF), 6);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "picture/gif.h"
+#include "picture/formats/format_table.h"
 #include "picture_test_support.h"
 
 namespace korvane::test {
@@ -20,10 +21,8 @@ TEST(FuzzRegressions, EveryInputDecodesWholeOrIsRefused) {
     ++seen;
     const ByteVector file = read_bytes(dir + "/" + entry->d_name);
     const ByteSpan bytes = span_of(file);
-    if (auto picture = decode_picture(bytes)) {
-      if (auto image = to_true_colour(*picture, bytes)) {
-        EXPECT_EQ(image->pixels.size(), size_t(image->width) * image->height * 3) << entry->d_name;
-      }
+    if (auto picture = picture_as_shown(bytes)) {
+      EXPECT_EQ(picture->pixels.size, size_t(picture->width) * picture->height * 3) << entry->d_name;
     }
     GifStream state;
     GifFrame frame;

@@ -1,7 +1,9 @@
 #include <string>
 
+#include "picture/decoders.h"
 #include "picture/gif.h"
 #include "tests/native/gif_writer.h"
+#include "picture/formats/format_table.h"
 #include "picture_test_support.h"
 
 namespace korvane::test {
@@ -50,7 +52,7 @@ TEST(GifDecoder, StillImagesMatchImageMagick) {
   };
   for (const Made& m : made) {
     const ByteVector file = make_gif(m.name, m.arguments);
-    ASSERT_EQ(recognise_picture(span_of(file)), PictureKind::gif) << m.name;
+    ASSERT_TRUE(is_gif(span_of(file))) << m.name;
     const ByteVector ours = our_bgr(file);
     ASSERT_FALSE(ours.empty()) << m.name;
     EXPECT_EQ(ours, imagemagick_bgr(scratch_path(m.name))) << m.name;

@@ -2,7 +2,7 @@
 
 #include "picture/byte_reader.h"
 #include "picture/decoders.h"
-#include "picture/icon_pixels.h"
+#include "picture/formats/format_table.h"
 #include "picture_test_support.h"
 
 namespace korvane::test {
@@ -14,7 +14,9 @@ struct IconEntry {
   int bits = 4;
 };
 
-// An icon (type 1) or cursor (type 2) file of complete 4-bit DIB images, one per entry.
+// An icon (type 1) or cursor (type 2) file of complete 4-bit DIB images, one per entry. Every
+// colour and mask byte is 0x11; entry i's colour table is all 0x40 + i, so its pixels show
+// which entry was chosen, and its mask makes columns 3 and 7 of every 8 see-through.
 ByteVector icon_file(int type, const std::vector<IconEntry>& entries) {
   ByteVector v;
   append(v, {0, 0, type, 0, int(entries.size()), 0});
@@ -29,7 +31,7 @@ ByteVector icon_file(int type, const std::vector<IconEntry>& entries) {
     put32(dib, 8, uint32_t(side * 2));
     put16(dib, 12, 1);
     put16(dib, 14, uint32_t(e.bits));
-    dib.resize(40 + 4 * (1u << e.bits), 0x40);
+    dib.resize(40 + 4 * (1u << e.bits), uint8_t(0x40 + i));
     const size_t colour_row = ((size_t(side) * e.bits + 31) / 32) * 4, mask_row = ((size_t(side) + 31) / 32) * 4;
     dib.resize(dib.size() + (colour_row + mask_row) * side, 0x11);
     v.insert(v.end(), dib.begin(), dib.end());
@@ -59,17 +61,16 @@ TEST(IconDecoder, ChoosesFirst32PixelEntryOf16ColoursElseTheLast) {
     const ByteVector file = icon_file(1, c.entries);
     auto picture = decode_picture(span_of(file));
     ASSERT_TRUE(picture) << c.name;
-    EXPECT_EQ(picture->kind, PictureKind::icon);
-    EXPECT_EQ(picture->icon_image.offset, load_u32(&file[6 + 16 * c.chosen + 12])) << c.name;
     const int side = c.entries[c.chosen].width;
-    EXPECT_EQ(picture->icon_image.requested_width, side) << c.name;
-    EXPECT_EQ(picture->icon_image.requested_height, side) << c.name;  // half the stored height
-    EXPECT_EQ(picture->width, side);
-    EXPECT_EQ(picture->icon_image.bit_count, 4);
+    EXPECT_EQ(picture->width, side) << c.name;
+    EXPECT_EQ(picture->height, side) << c.name;  // half the stored height
+    ASSERT_EQ(picture->channels, 4);
+    EXPECT_EQ(picture->pixels.bytes[0], 0x40 + c.chosen) << c.name;
   }
   auto cursor = decode_picture(span_of(icon_file(2, {{32, 16}})));
   ASSERT_TRUE(cursor);
-  EXPECT_EQ(cursor->kind, PictureKind::cursor);
+  // The AND mask's set bits are see-through; the rest is opaque.
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(cursor->pixels.bytes[x * 4 + 3], x == 3 || x == 7 ? 0 : 0xFF) << x;
 }
 
 TEST(IconDecoder, RefusesDirectoriesAndImagesPastTheFile) {
@@ -96,7 +97,7 @@ TEST(IconDecoder, RefusesDirectoriesAndImagesPastTheFile) {
                         {"100000 pixels wide", huge_image, DecodeFailure::too_large}};
   for (const Case& c : cases) {
     DecodeFailure why = DecodeFailure::none;
-    EXPECT_FALSE(decode_picture(span_of(c.bytes), nullptr, &why)) << c.name;
+    EXPECT_FALSE(decode_picture(span_of(c.bytes), &why)) << c.name;
     EXPECT_EQ(why, c.why) << c.name << ": " << decode_failure_name(why);
   }
 }

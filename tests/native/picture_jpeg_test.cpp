@@ -10,6 +10,7 @@
 #include "picture/decoders.h"
 #include "picture/picture.h"
 #include "tests/native/jpeg_writer.h"
+#include "picture/formats/format_table.h"
 #include "picture_test_support.h"
 
 namespace korvane::test {
@@ -92,7 +93,7 @@ TEST(JpegDecoder, CmykAndYcckShowInColourAsImageMagickRendersThem) {
     write_bytes(scratch_path(c.name), c.file);
     const std::string path = scratch_path(c.rendered_from);
     DecodeFailure why = DecodeFailure::bad_data;
-    std::optional<DecodedPicture> picture = decode_picture(span_of(c.file), nullptr, &why);
+    std::optional<StillPicture> picture = decode_picture(span_of(c.file), &why);
     ASSERT_TRUE(picture) << c.name << ": " << decode_failure_name(why);
     const ByteVector ours = our_bgr(c.file);
     EXPECT_TRUE(within(ours, imagemagick_bgr(path, "-colorspace sRGB"), c.levels)) << c.name;
@@ -139,13 +140,13 @@ TEST(JpegDecoder, RefusesArithmeticCodingAndHostileHeaders) {
   };
   for (const Case& c : cases) {
     DecodeFailure why = DecodeFailure::none;
-    EXPECT_FALSE(decode_picture(span_of(c.bytes), nullptr, &why)) << c.name;
+    EXPECT_FALSE(decode_picture(span_of(c.bytes), &why)) << c.name;
     EXPECT_EQ(why, c.why) << c.name << ": " << decode_failure_name(why);
   }
   DecodeFailure why = DecodeFailure::none;
-  EXPECT_FALSE(decode_jpeg(ByteSpan{}, nullptr, &why));
+  EXPECT_FALSE(decode_jpeg(ByteSpan{}, &why));
   EXPECT_EQ(why, DecodeFailure::truncated);
-  EXPECT_TRUE(decode_picture(span_of(compress_with_libjpeg(16, 16, false)), nullptr, &why));
+  EXPECT_TRUE(decode_picture(span_of(compress_with_libjpeg(16, 16, false)), &why));
   EXPECT_EQ(why, DecodeFailure::none);
 }
 
@@ -177,7 +178,7 @@ struct RecordingObserver : DecodeObserver {
 TEST(JpegDecoder, ObserverSeesTheBlockThenEveryRowInOrder) {
   const ByteVector jpeg = compress_with_libjpeg(40, 70, false);
   RecordingObserver seen;
-  std::optional<DecodedPicture> picture = decode_picture(ByteSpan{jpeg.data(), jpeg.size()}, &seen);
+  std::optional<StillPicture> picture = decode_jpeg_observed(ByteSpan{jpeg.data(), jpeg.size()}, &seen, nullptr);
   ASSERT_TRUE(picture);
   EXPECT_EQ(seen.block, picture->pixels.bytes.get());
   EXPECT_EQ(seen.width, 40);
@@ -192,7 +193,7 @@ TEST(JpegDecoder, ObserverSeesTheBlockThenEveryRowInOrder) {
   for (size_t i = 0; i < samples.size(); ++i) samples[i] = uint8_t(i * 7);
   const std::vector<uint8_t> cmyk = write_cmyk_jpeg(24, 40, samples, true, true);
   RecordingObserver cmyk_seen;
-  picture = decode_picture(ByteSpan{cmyk.data(), cmyk.size()}, &cmyk_seen);
+  picture = decode_jpeg_observed(ByteSpan{cmyk.data(), cmyk.size()}, &cmyk_seen, nullptr);
   ASSERT_TRUE(picture);
   EXPECT_EQ(cmyk_seen.block, picture->pixels.bytes.get());
   EXPECT_EQ(cmyk_seen.last_rows, 40);
@@ -201,7 +202,7 @@ TEST(JpegDecoder, ObserverSeesTheBlockThenEveryRowInOrder) {
 
   const ByteVector arithmetic = compress_with_libjpeg(16, 16, true);
   RecordingObserver refused;
-  EXPECT_FALSE(decode_picture(ByteSpan{arithmetic.data(), arithmetic.size()}, &refused));
+  EXPECT_FALSE(decode_jpeg_observed(ByteSpan{arithmetic.data(), arithmetic.size()}, &refused, nullptr));
   EXPECT_EQ(refused.ends, 1);
   EXPECT_FALSE(refused.succeeded);
 }

@@ -7,6 +7,7 @@
 #include "picture/exif.h"
 #include "picture/orientation.h"
 #include "picture/scaler.h"
+#include "picture/formats/format_table.h"
 #include "picture_test_support.h"
 
 namespace korvane::test {
@@ -241,7 +242,7 @@ TEST_F(JpegOrientation, EveryOrientationDecodesUpright) {
       block.order = order;
       block.orientation = uint16_t(o);
       const ByteVector file = with_app1(stored_file(o), block.app1());
-      std::optional<DecodedPicture> picture = decode_picture(span_of(file));
+      std::optional<StillPicture> picture = decode_picture(span_of(file));
       ASSERT_TRUE(picture) << o;
       EXPECT_EQ(picture->orientation, o);
       EXPECT_EQ(picture->width, o >= 5 ? 48 : 32) << "stored as it came";
@@ -281,7 +282,7 @@ TEST_F(JpegOrientation, MalformedBlocksShowThePictureAsStored) {
   };
   for (const Case& c : cases) {
     const ByteVector file = with_app1(stored, c.app1);
-    std::optional<DecodedPicture> picture = decode_picture(span_of(file));
+    std::optional<StillPicture> picture = decode_picture(span_of(file));
     ASSERT_TRUE(picture) << c.name;
     EXPECT_EQ(picture->orientation, 1) << c.name;
     EXPECT_EQ(our_bgr(file), as_stored) << c.name;

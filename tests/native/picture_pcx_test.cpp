@@ -2,6 +2,7 @@
 
 #include "picture/byte_reader.h"
 #include "picture/decoders.h"
+#include "picture/formats/format_table.h"
 #include "picture_test_support.h"
 
 namespace korvane::test {
@@ -27,17 +28,12 @@ TEST(PcxDecoder, EightBitMatchesImageMagick) {
       convert("-size 29x11 gradient:lime-purple -seed 2 -attenuate 0.3 +noise uniform -colors 60 -type palette '" +
               path + "'"));
   const ByteVector file = read_bytes(path);
-  ASSERT_EQ(recognise_picture(span_of(file)), PictureKind::pcx8);
+  ASSERT_TRUE(is_pcx(span_of(file)));
   EXPECT_EQ(our_bgr(file), imagemagick_bgr(path));
-  auto picture = decode_pcx(span_of(file));
+  auto picture = decode_pcx(span_of(file), nullptr);
   ASSERT_TRUE(picture);
-  // A ready-made DIB: 40-byte header with the height negated, 8 bits, then table and rows of 32.
-  const uint8_t* dib = picture->pixels.bytes.get();
-  EXPECT_EQ(dib[0], 40);
-  EXPECT_EQ(int32_t(load_u32(dib + 8)), -11);
-  EXPECT_EQ(dib[14], 8);
-  EXPECT_EQ(picture->row_bytes, 32);
-  EXPECT_EQ(picture->pixels.size, 1064u + 11 * 32);
+  EXPECT_EQ(picture->channels, 3);
+  EXPECT_EQ(picture->pixels.size, 29u * 11 * 3);
 }
 
 TEST(PcxDecoder, OneBitRowsPaddedOnDiskDoNotDrift) {
@@ -49,11 +45,14 @@ TEST(PcxDecoder, OneBitRowsPaddedOnDiskDoNotDrift) {
   append(file, {0x00, 0xC1, 0xF8, 0x12, 0x34});  // row 2
   auto picture = decode_picture(span_of(file));
   ASSERT_TRUE(picture);
-  ASSERT_EQ(picture->kind, PictureKind::pcx1);
-  ASSERT_EQ(picture->row_bytes, 2);
+  ASSERT_EQ(picture->width, 13);
+  ASSERT_EQ(picture->channels, 3);
+  // The first 13 bits of each row only; bit 1 is white, bit 0 black.
   for (int y = 0; y < 3; ++y) {
-    EXPECT_EQ(picture->pixels.bytes[y * 2], rows[y][0]) << y;
-    EXPECT_EQ(picture->pixels.bytes[y * 2 + 1], rows[y][1] & 0xF8) << y;  // the first 13 bits only
+    for (int x = 0; x < 13; ++x) {
+      const bool white = (rows[y][x / 8] >> (7 - x % 8)) & 1;
+      EXPECT_EQ(picture->pixels.bytes[(y * 13 + x) * 3], white ? 0xFF : 0) << x << "," << y;
+    }
   }
 }
 
@@ -69,8 +68,10 @@ TEST(PcxDecoder, RunsPastRowsAndBlockAndShortDataStayInside) {
     ASSERT_TRUE(picture);
     EXPECT_EQ(our_bgr(*file).size(), size_t(picture->width) * picture->height * 3);
   }
-  auto crossing = decode_pcx(span_of(run_across_rows));
-  EXPECT_EQ(crossing->pixels.bytes[4], 0xF0);  // row 2 still gets the end of the run
+  auto crossing = decode_pcx(span_of(run_across_rows), nullptr);
+  // Row 2 still gets the end of the run: 0xF0, four white pixels then four black.
+  EXPECT_EQ(crossing->pixels.bytes[(2 * 8 + 3) * 3], 0xFF);
+  EXPECT_EQ(crossing->pixels.bytes[(2 * 8 + 4) * 3], 0);
 }
 
 TEST(PcxDecoder, RefusesWhatTheRulesRefuse) {
@@ -95,7 +96,7 @@ TEST(PcxDecoder, RefusesWhatTheRulesRefuse) {
   };
   for (const Case& c : cases) {
     DecodeFailure why = DecodeFailure::none;
-    EXPECT_FALSE(decode_picture(span_of(c.bytes), nullptr, &why)) << c.name;
+    EXPECT_FALSE(decode_picture(span_of(c.bytes), &why)) << c.name;
     EXPECT_EQ(why, c.why) << c.name << ": " << decode_failure_name(why);
   }
 }

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "picture/picture.h"
-#include "picture/true_colour.h"
+#include "picture/shown_picture.h"
 
 namespace korvane::test {
 
@@ -56,20 +56,13 @@ inline ByteVector imagemagick_bgr(const std::string& path, const std::string& op
   return read_bytes(out);
 }
 
-// Our decode as top-down BGR rows.
+// Our decode as top-down BGR rows: what the picture box shows before scaling.
 inline ByteVector our_bgr(const ByteVector& file, int32_t* width = nullptr, int32_t* height = nullptr) {
-  const ByteSpan bytes = span_of(file);
-  std::optional<DecodedPicture> picture = decode_picture(bytes);
-  if (!picture) return {};
-  std::optional<TrueColourImage> image = to_true_colour(*picture, bytes);
+  std::optional<StillPicture> image = picture_as_shown(span_of(file));
   if (!image) return {};
   if (width) *width = image->width;
   if (height) *height = image->height;
-  const size_t row = size_t(image->width) * 3;
-  ByteVector top_down(image->pixels.size());
-  for (int32_t y = 0; y < image->height; ++y)
-    std::copy_n(image->pixels.data() + size_t(image->height - 1 - y) * row, row, top_down.data() + size_t(y) * row);
-  return top_down;
+  return ByteVector(image->pixels.bytes.get(), image->pixels.bytes.get() + image->pixels.size);
 }
 
 inline void put16(ByteVector& v, size_t at, uint32_t x) {

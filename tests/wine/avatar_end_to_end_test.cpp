@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "assets/badge_picture.h"
-#include "picture/picture.h"
+#include "picture/formats/format_table.h"
+#include "picture/shown_picture.h"
 #include "services/date_time.h"
 #include "support/app_driver.h"
 #include "support/box_window.h"
@@ -87,13 +88,10 @@ constexpr uint32_t kMagenta = 0xFF00FF;
 
 // What the box shows for a picture: our scaler's 150 x 150 result with the phone body over it.
 ClientPixels expected_frame(const std::vector<uint8_t>& picture_file) {
-  std::optional<DecodedPicture> decoded = decode_picture(ByteSpan{picture_file.data(), picture_file.size()});
+  std::optional<StillPicture> decoded = picture_as_shown(ByteSpan{picture_file.data(), picture_file.size()});
   ClientPixels frame;
   if (decoded) {
-    const ptrdiff_t stride = static_cast<ptrdiff_t>(decoded->width) * 3;
-    ImageView source{decoded->pixels.bytes.get() + (decoded->height - 1) * stride, decoded->width, decoded->height,
-                     -stride, 3};
-    frame = expected_scaled(source, 150, 150);
+    frame = expected_scaled(decoded->view(), 150, 150);
   } else {
     frame.width = frame.height = 150;
     frame.rgb.assign(150 * 150, 0xFFFFFF);
@@ -400,18 +398,17 @@ TEST_F(AvatarEndToEnd, PhotoTaggedWithOrientation6ComesOutUpright) {
   EXPECT_EQ(box.title, "成功:") << box.text;
 
   // What the decoder stored, turned upright here pixel by pixel, then scaled.
-  std::optional<DecodedPicture> decoded = decode_picture(ByteSpan{jpeg.data(), jpeg.size()});
+  std::optional<StillPicture> decoded = decode_picture(ByteSpan{jpeg.data(), jpeg.size()});
   ASSERT_TRUE(decoded);
   ASSERT_EQ(decoded->orientation, 6);
   ASSERT_EQ(decoded->width, 200);
   const int32_t w = decoded->height, h = decoded->width;
   std::vector<uint8_t> turned(size_t(w) * h * 3);
-  const uint8_t* rows = decoded->pixels.bytes.get();  // bottom row first
+  const uint8_t* rows = decoded->pixels.bytes.get();  // top row first
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) {
       const int32_t sx = y, sy = decoded->height - 1 - x;  // upright (x, y) is stored (y, height - 1 - x)
-      std::memcpy(&turned[(size_t(y) * w + x) * 3], rows + (size_t(decoded->height - 1 - sy) * decoded->width + sx) * 3,
-                  3);
+      std::memcpy(&turned[(size_t(y) * w + x) * 3], rows + (size_t(sy) * decoded->width + sx) * 3, 3);
     }
   const ClientPixels frame = with_badge(expected_scaled(ImageView{turned.data(), w, h, w * 3, 3}, 150, 150));
   expect_avatar(read_all(folder_ + "upright.bmp"), frame);

@@ -14,8 +14,11 @@
 #include "picture/capture_win32.h"
 #include "win/device_contexts.h"
 #include "win/handles.h"
+#include "picture/decoders.h"
+#include "picture/formats/format_table.h"
 #include "picture/picture.h"
 #include "picture/picture_box.h"
+#include "picture/shown_picture.h"
 #include "support/box_window.h"
 #include "support/picture_files.h"
 #include "tests/native/gif_writer.h"
@@ -114,10 +117,10 @@ TEST_F(PictureBoxTest, ShowsWhatTheScalerComputes) {
 
 TEST_F(PictureBoxTest, JpegShowsItsDecodedPixelsScaled) {
   const std::vector<uint8_t> jpeg = test::jpeg_file_of(test::patterned_image(64, 48));
-  std::optional<DecodedPicture> decoded = decode_picture(span_of(jpeg));
+  std::optional<StillPicture> decoded = decode_picture(span_of(jpeg));
   ASSERT_TRUE(decoded);
   show(jpeg);
-  EXPECT_EQ(test::differing_pixels(shown(), test::expected_scaled(true_colour_of(*decoded).view, kSide, kSide)), 0);
+  EXPECT_EQ(test::differing_pixels(shown(), test::expected_scaled(decoded->view(), kSide, kSide)), 0);
 }
 
 // A JPEG stored on its side with EXIF orientation 6 shows upright: scaled beside the decoder
@@ -128,10 +131,10 @@ TEST_F(PictureBoxTest, JpegTaggedWithOrientation6ShowsUpright) {
   const uint8_t exif[] = {0xFF, 0xE1, 0,    34,   'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8,
                           0,    1,    0x01, 0x12, 0,   3,   0,   0,   0, 1, 0,   6,   0, 0,  0, 0, 0, 0};
   jpeg.insert(jpeg.begin() + 2, std::begin(exif), std::end(exif));
-  std::optional<DecodedPicture> decoded = decode_picture(span_of(jpeg));
+  std::optional<StillPicture> decoded = decode_picture(span_of(jpeg));
   ASSERT_TRUE(decoded);
   ASSERT_EQ(decoded->orientation, 6);
-  const ImageView stored = true_colour_of(*decoded).view;  // 64 x 48, top row first
+  const ImageView stored = decoded->view();  // 64 x 48, top row first
   std::vector<uint8_t> upright(64 * 48 * 3);
   for (int32_t y = 0; y < 64; ++y)
     for (int32_t x = 0; x < 48; ++x)  // upright (x, y) is stored (y, 47 - x)
@@ -192,7 +195,7 @@ TEST_F(PictureBoxTest, JpegFailingAfterItsRowsLeavesOnlyTheBackground) {
       succeeded = ok;
     }
   } seen;
-  EXPECT_FALSE(decode_picture(span_of(jpeg), &seen));
+  EXPECT_FALSE(decode_jpeg_observed(span_of(jpeg), &seen));
   EXPECT_EQ(seen.height, 400);
   EXPECT_EQ(seen.rows, 400);
   EXPECT_EQ(seen.ends, 1);
@@ -207,9 +210,15 @@ TEST_F(PictureBoxTest, JpegFailingAfterItsRowsLeavesOnlyTheBackground) {
   EXPECT_EQ(count_of(shown(), kWhite), 0);
 }
 
+// Icons go through the icon decoder and the box's own scaler like every other picture: the
+// chosen image, its see-through pixels over the white background, area-averaged to the box.
 TEST_F(PictureBoxTest, IconIsDrawnAtFullSizeWithWhiteWhereItIsTransparent) {
-  show(test::icon_file_with_transparent_border());
+  const std::vector<uint8_t> icon = test::icon_file_with_transparent_border();
+  show(icon);
   const ClientPixels p = shown();
+  const std::optional<StillPicture> over_white = picture_as_shown(span_of(icon));
+  ASSERT_TRUE(over_white);
+  EXPECT_EQ(test::differing_pixels(p, test::expected_scaled(over_white->view(), kSide, kSide)), 0);
   // The red square covers icon pixels 8..23 of 32: 37.5..112.5 of 150.
   const struct { int x, y; } points[] = {{0, 0}, {30, 30}, {120, 75}, {149, 149}, {75, 5}};
   for (const auto& pt : points) EXPECT_EQ(p.at(pt.x, pt.y), kWhite) << pt.x << "," << pt.y;
@@ -277,12 +286,14 @@ TEST_F(PictureBoxTest, RestoredFrameAreaShowsThePreviousFrameAgain) {
   for (uint32_t absent : {kBlue, kWhite, kYellow}) EXPECT_EQ(count_of(p, absent), 0) << std::hex << absent;
 }
 
-TEST_F(PictureBoxTest, SingleImageShowsItsTransparentIndexButAnAnimationShowsTheCanvas) {
+// A single image is composed as the first frame of an animation is: its transparent index
+// shows the white canvas in both.
+TEST_F(PictureBoxTest, TransparentIndexShowsWhiteInASingleImageAndInAnAnimation) {
   test::GifTestImage image = test::gif_solid(0, 0, 10, 10, 1);
   image.transparent = true;
   image.transparent_index = 1;
   show(test::make_gif(10, 10, {kRed, kBlue}, {image}));
-  EXPECT_EQ(count_of(shown(), kBlue), kSide * kSide);
+  EXPECT_EQ(count_of(shown(), kWhite), kSide * kSide);
 
   test::GifTestImage second = test::gif_solid(0, 0, 10, 10, 0);
   second.delay = 100;

@@ -1,0 +1,89 @@
+#include "picture/formats/format_table.h"
+
+#include <cstring>
+
+#include "picture/decoders.h"
+
+namespace korvane {
+namespace {
+
+// PNG (0x89 "PNG") and WebP ("RIFF" .... "WEBP") overlap none of these and take their rows
+// after JPEG when they are built in.
+const PictureFormat kFormats[] = {
+    {"bmp", is_bmp, decode_bmp, nullptr, nullptr, {"bmp", "dib"}},
+    {"jpeg", is_jpeg, decode_jpeg, nullptr, decode_jpeg_observed, {"jpg", "jpeg", "jpe", "jfif"}},
+    {"icon", is_icon, decode_icon, nullptr, nullptr, {"ico", "cur"}},
+    {"gif", is_gif, decode_gif, open_gif_animation, nullptr, {"gif"}},
+    {"pcx", is_pcx, decode_pcx, nullptr, nullptr, {"pcx"}},
+};
+
+ByteSpan head_of(ByteSpan bytes) {
+  return ByteSpan{bytes.data, bytes.size < kRecognitionBytes ? bytes.size : kRecognitionBytes};
+}
+
+}  // namespace
+
+const char* const kPlatformCodecExtensions[] = {"heic", "avif", "tif", "tiff", "jxl", nullptr};
+
+namespace {
+// The table's extensions row by row, then the platform codecs'; stops when `visit` says true.
+template <typename Visit>
+bool any_extension(Visit visit) {
+  for (const PictureFormat& format : picture_formats())
+    for (const char* const* e = format.extensions; e != format.extensions + kMaxFormatExtensions && *e; ++e)
+      if (visit(*e)) return true;
+  for (const char* const* e = kPlatformCodecExtensions; *e; ++e)
+    if (visit(*e)) return true;
+  return false;
+}
+}  // namespace
+
+FormatTable picture_formats() { return FormatTable{kFormats, sizeof kFormats / sizeof kFormats[0]}; }
+
+const PictureFormat* recognise_format(ByteSpan bytes) {
+  if (!bytes.data) return nullptr;
+  const ByteSpan head = head_of(bytes);
+  for (const PictureFormat& format : picture_formats())
+    if (format.recognise(head)) return &format;
+  return nullptr;
+}
+
+std::optional<StillPicture> decode_picture(ByteSpan bytes, DecodeFailure* why) {
+  const PictureFormat* format = recognise_format(bytes);
+  if (!format) return refuse(why, DecodeFailure::unrecognised);
+  return format->decode(bytes, why);
+}
+
+std::string picture_patterns() {
+  std::string patterns;
+  any_extension([&](const char* extension) {
+    if (!patterns.empty()) patterns += ';';
+    patterns += "*.";
+    patterns += extension;
+    return false;
+  });
+  return patterns;
+}
+
+bool is_picture_extension(const char* lower_case_extension) {
+  if (!lower_case_extension) return false;
+  return any_extension([&](const char* e) { return std::strcmp(e, lower_case_extension) == 0; });
+}
+
+const char* decode_failure_name(DecodeFailure failure) {
+  switch (failure) {
+    case DecodeFailure::none: return "none";
+    case DecodeFailure::unrecognised: return "unrecognised";
+    case DecodeFailure::truncated: return "truncated";
+    case DecodeFailure::bad_header: return "bad header";
+    case DecodeFailure::no_pixels: return "no pixels";
+    case DecodeFailure::too_large: return "too large";
+    case DecodeFailure::unsupported: return "unsupported";
+    case DecodeFailure::bad_data: return "bad data";
+    case DecodeFailure::bad_lzw_code: return "bad LZW code";
+    case DecodeFailure::out_of_memory: return "out of memory";
+  }
+  return "unknown";
+}
+
+}  // namespace korvane
