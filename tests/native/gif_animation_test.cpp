@@ -7,6 +7,7 @@
 
 #include "picture/decoders.h"
 #include "picture/scaler.h"
+#include "picture/shown_picture.h"
 #include "tests/native/gif_writer.h"
 
 namespace korvane {
@@ -175,6 +176,39 @@ TEST(GifAnimation, LastChangeNamesTheRestoredAndTheDrawnAreasClippedToTheScreen)
             (std::vector<int32_t>{6, 5, 8, 8}));
   EXPECT_EQ((std::vector<int32_t>{drawn.left, drawn.top, drawn.right, drawn.bottom}),
             (std::vector<int32_t>{0, 0, 2, 2}));
+}
+
+// What korvane-picture --frame K writes: frame K as the player shows it, composed over white
+// (the transparent index shows the canvas), counting on past the last frame as the player does.
+TEST(GifAnimation, FrameAsShownIsThePlayersFrame) {
+  std::vector<GifTestImage> frames = {gif_solid(0, 0, 4, 4, 0), gif_solid(2, 0, 2, 4, 1)};
+  frames[1].transparent = true;
+  frames[1].transparent_index = 2;
+  frames[1].indices[0] = 2;  // frame 1's top-left pixel is see-through: frame 0's red stays
+  const std::vector<uint8_t> gif = test::make_gif(4, 4, {kRed, kBlue, kGreen}, frames);
+  const ByteSpan bytes{gif.data(), gif.size()};
+  const struct {
+    uint32_t frame;
+    uint32_t at_2_0, at_3_0, at_0_0;
+  } cases[] = {{0, kRed, kRed, kRed}, {1, kRed, kBlue, kRed}, {2, kRed, kRed, kRed}, {3, kRed, kBlue, kRed}};
+  auto colour_at = [](const StillPicture& p, int x, int y) {
+    const uint8_t* b = p.pixels.bytes.get() + (static_cast<size_t>(y) * p.width + x) * 3;
+    return uint32_t{b[2]} << 16 | uint32_t{b[1]} << 8 | b[0];
+  };
+  for (const auto& c : cases) {
+    std::optional<StillPicture> shown = frame_as_shown(bytes, c.frame);
+    ASSERT_TRUE(shown) << c.frame;
+    ASSERT_EQ(shown->channels, 3);
+    EXPECT_EQ(colour_at(*shown, 2, 0), c.at_2_0) << c.frame;
+    EXPECT_EQ(colour_at(*shown, 3, 0), c.at_3_0) << c.frame;
+    EXPECT_EQ(colour_at(*shown, 0, 0), c.at_0_0) << c.frame;
+  }
+  // A still picture is its own frame 0 and has no other.
+  const std::vector<uint8_t> still = test::make_gif(4, 4, {kRed, kBlue}, {gif_solid(0, 0, 4, 4, 1)});
+  EXPECT_TRUE(frame_as_shown(ByteSpan{still.data(), still.size()}, 0));
+  DecodeFailure why = DecodeFailure::none;
+  EXPECT_FALSE(frame_as_shown(ByteSpan{still.data(), still.size()}, 1, &why));
+  EXPECT_EQ(why, DecodeFailure::no_pixels);
 }
 
 }  // namespace
