@@ -56,8 +56,8 @@ PICTURE_PROPERTY = 10
 
 LABEL_TEXT = "\r\n".join([
     "iPhone QQKorvane",
-    "仅支持格式:GIF/JPG/BMP",
-    "不支持PNG!",
+    "支持JPG/PNG/WebP/GIF/BMP",
+    "动图及系统能打开的图片",
     "可点击导入头像或者直接拖入图片",
     "然后生成头像即可!",
     "Q:80012345",

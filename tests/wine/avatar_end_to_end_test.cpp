@@ -511,13 +511,19 @@ TEST_F(AvatarEndToEnd, DroppedPicturesWithTheRightExtensionLoadInAnyLetterCase) 
   drop({picture_file("second.Gif", bmp)});
   generate(folder_ + "from-gif.bmp");
   expect_avatar(read_all(folder_ + "from-gif.bmp"), expected_frame(bmp));
+
+  // Every extension of the table of formats is accepted, not only the three of the save filter.
+  const std::vector<uint8_t> other = bmp_file_of(patterned_image(60, 90));
+  drop({picture_file("third.Jpeg", other)});
+  generate(folder_ + "from-jpeg.bmp");
+  expect_avatar(read_all(folder_ + "from-jpeg.bmp"), expected_frame(other));
 }
 
 TEST_F(AvatarEndToEnd, DropsWithOtherNamesOrSeveralFilesAreIgnored) {
   const std::vector<uint8_t> jpeg = jpeg_file_of(patterned_image(64, 64));
   make_folder(folder_ + "my.pics");
-  drop({picture_file("a.jpeg", jpeg)});
-  drop({picture_file("b.png", jpeg)});
+  drop({picture_file("a.jpg.txt", jpeg)});
+  drop({picture_file("b.psd", jpeg)});
   drop({picture_file("nodot", jpeg)});
   drop({picture_file("my.pics\\photo", jpeg)});
   drop({picture_file("c.jpg", jpeg), picture_file("d.jpg", jpeg), picture_file("e.jpg", jpeg)});
