@@ -56,7 +56,7 @@ PICTURE_PROPERTY = 10
 
 LABEL_TEXT = "\r\n".join([
     "iPhone QQKorvane",
-    "支持JPG/PNG/WebP/GIF/BMP",
+    "支持JPG/PNG/GIF/WebP",
     "动图及系统能打开的图片",
     "可点击导入头像或者直接拖入图片",
     "然后生成头像即可!",

@@ -89,7 +89,7 @@ TEST(WindowDefinition, StoredSettingsRecordsHoldTheProgramsValues) {
 
   std::optional<LabelSettings> label = read_label_settings(d->records[2].settings);
   ASSERT_TRUE(label);
-  EXPECT_EQ(label->text.rfind("iPhone QQKorvane\r\n支持JPG/PNG/WebP/GIF/BMP\r\n动图及系统能打开的图片\r\n"
+  EXPECT_EQ(label->text.rfind("iPhone QQKorvane\r\n支持JPG/PNG/GIF/WebP\r\n动图及系统能打开的图片\r\n"
                               "可点击导入头像或者直接拖入图片\r\n然后生成头像即可!\r\nQ:",
                               0),
             0u);

@@ -16,7 +16,7 @@ namespace korvane::test {
 namespace {
 
 constexpr char kLabelText[] =
-    "iPhone QQKorvane\r\n支持JPG/PNG/WebP/GIF/BMP\r\n动图及系统能打开的图片\r\n可点击导入头像或者直接拖入图片\r\n"
+    "iPhone QQKorvane\r\n支持JPG/PNG/GIF/WebP\r\n动图及系统能打开的图片\r\n可点击导入头像或者直接拖入图片\r\n"
     "然后生成头像即可!\r\nQ:80012345";
 
 // Whether the process has loaded a module of this file name (compared without case).
