@@ -1,7 +1,7 @@
 // The handlers' view of the controls: property access by number, dialogs, captures, files and
 // message boxes, all on the real controls and services.
 #include "app/main_window_win32.h"
-#include "picture/capture_win32.h"
+#include "picture/imaging/capture_win32.h"
 #include "services/date_time.h"
 #include "services/file_io.h"
 #include "services/message_box_win32.h"

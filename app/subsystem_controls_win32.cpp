@@ -2,8 +2,8 @@
 // picture box, picture button, file dialog and drop target.
 #include "app/control_win32.h"
 #include "generated/definition_numbers.h"
-#include "picture/badge_button_win32.h"
-#include "picture/picture_box_win32.h"
+#include "picture/widgets/badge_button_win32.h"
+#include "picture/widgets/picture_box_win32.h"
 #include "services/drop_target_win32.h"
 #include "services/file_dialog.h"
 #include "services/file_dialog_win32.h"

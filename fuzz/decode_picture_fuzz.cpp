@@ -1,6 +1,6 @@
 #include "fuzz/fuzz_checks.h"
 #include "picture/formats/format_table.h"
-#include "picture/shown_picture.h"
+#include "picture/formats/shown_picture.h"
 
 // Every row of the table of formats, as the picture box reaches it: recognition, then the
 // animation when the row can animate (a few steps), else the still picture and what the box

@@ -2,7 +2,7 @@
 // header are where the interesting paths start, so the seeds begin with them).
 #include <cstdlib>
 
-#include "picture/exif.h"
+#include "picture/formats/exif.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int orientation = korvane::exif_orientation_of_block(korvane::ByteSpan{data, size});

@@ -2,7 +2,7 @@
 // reusing one frame so that buffer reuse between frames of different sizes is exercised too.
 #include <cstdlib>
 
-#include "picture/gif.h"
+#include "picture/formats/gif.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   korvane::GifStream state;

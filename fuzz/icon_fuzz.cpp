@@ -1,5 +1,5 @@
 #include "fuzz/fuzz_checks.h"
-#include "picture/decoders.h"
+#include "picture/formats/decoders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (auto picture = korvane::decode_icon(korvane::ByteSpan{data, size}, nullptr)) korvane::check_decoded(*picture);

@@ -1,6 +1,6 @@
 #include "fuzz/fuzz_checks.h"
-#include "picture/decoders.h"
-#include "picture/exif.h"
+#include "picture/formats/decoders.h"
+#include "picture/formats/exif.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   korvane::DecodeFailure why = korvane::DecodeFailure::none;

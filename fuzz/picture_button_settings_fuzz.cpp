@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "picture/badge_shape.h"
-#include "picture/bmp_file.h"
-#include "picture/picture_button.h"
+#include "picture/widgets/badge_shape.h"
+#include "picture/imaging/bmp_file.h"
+#include "picture/widgets/picture_button.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace korvane;

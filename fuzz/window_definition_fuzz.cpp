@@ -10,8 +10,8 @@
 #include "app/window_definition.h"
 #include "services/drop_target.h"
 #include "services/file_dialog.h"
-#include "picture/picture_box.h"
-#include "picture/picture_button.h"
+#include "picture/widgets/picture_box.h"
+#include "picture/widgets/picture_button.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 
 #include "bench/common/paired.h"
 #include "bench/common/pictures.h"
-#include "picture/decoders.h"
-#include "picture/gif.h"
-#include "picture/gif_animation.h"
-#include "picture/scaler.h"
+#include "picture/formats/decoders.h"
+#include "picture/formats/gif.h"
+#include "picture/formats/gif_animation.h"
+#include "picture/imaging/scaler.h"
 
 namespace {
 

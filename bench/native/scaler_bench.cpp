@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "picture/scaler.h"
+#include "picture/imaging/scaler.h"
 
 namespace {
 

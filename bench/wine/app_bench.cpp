@@ -29,9 +29,9 @@
 #include "app/handlers.h"
 #include "app/main_window_win32.h"
 #include "app/window_definition.h"
-#include "picture/bmp_file.h"
+#include "picture/imaging/bmp_file.h"
 #include "picture/formats/format_table.h"
-#include "picture/scaler.h"
+#include "picture/imaging/scaler.h"
 #include "services/file_io.h"
 
 namespace {

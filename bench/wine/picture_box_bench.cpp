@@ -15,8 +15,8 @@
 #include <memory>
 #include <vector>
 
-#include "picture/bmp_file.h"
-#include "picture/picture_box_win32.h"
+#include "picture/imaging/bmp_file.h"
+#include "picture/widgets/picture_box_win32.h"
 #include "bench/common/paired.h"
 #include "bench/common/pictures.h"
 #include "tests/native/gif_writer.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "picture/decoders.h"
+#include "picture/formats/decoders.h"
 
 namespace korvane {
 namespace {

@@ -17,7 +17,7 @@
 #include <optional>
 
 #include "picture/picture.h"
-#include "picture/image_view.h"
+#include "picture/imaging/image_view.h"
 #include "values/bytes.h"
 
 namespace korvane {

@@ -5,7 +5,7 @@
 #include <set>
 #include <tuple>
 
-#include "picture/bmp_file.h"
+#include "picture/imaging/bmp_file.h"
 
 namespace korvane {
 namespace {

@@ -1,9 +1,9 @@
-#include "picture/badge_shape.h"
+#include "picture/widgets/badge_shape.h"
 
 #include <gtest/gtest.h>
 
 #include "assets/badge_picture.h"
-#include "picture/bmp_file.h"
+#include "picture/imaging/bmp_file.h"
 
 namespace korvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "picture/bmp_file.h"
+#include "picture/imaging/bmp_file.h"
 
 #include <gtest/gtest.h>
 

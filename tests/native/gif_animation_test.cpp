@@ -1,13 +1,13 @@
-#include "picture/gif_animation.h"
+#include "picture/formats/gif_animation.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "picture/decoders.h"
-#include "picture/scaler.h"
-#include "picture/shown_picture.h"
+#include "picture/formats/decoders.h"
+#include "picture/imaging/scaler.h"
+#include "picture/formats/shown_picture.h"
 #include "tests/native/gif_writer.h"
 
 namespace korvane {

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "picture/decoders.h"
+#include "picture/formats/decoders.h"
 #include "picture/formats/format_table.h"
 #include "picture_test_support.h"
 

@@ -1,4 +1,4 @@
-#include "picture/picture_box.h"
+#include "picture/widgets/picture_box.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "picture/canvas.h"
-#include "picture/compose.h"
+#include "picture/imaging/canvas.h"
+#include "picture/imaging/compose.h"
 
 namespace korvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "picture/picture_button.h"
+#include "picture/widgets/picture_button.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "picture/gif.h"
+#include "picture/formats/gif.h"
 #include "picture/formats/format_table.h"
 #include "picture_test_support.h"
 

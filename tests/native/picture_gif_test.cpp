@@ -1,7 +1,7 @@
 #include <string>
 
-#include "picture/decoders.h"
-#include "picture/gif.h"
+#include "picture/formats/decoders.h"
+#include "picture/formats/gif.h"
 #include "tests/native/gif_writer.h"
 #include "picture/formats/format_table.h"
 #include "picture_test_support.h"

@@ -1,7 +1,7 @@
 #include <cstdlib>
 
-#include "picture/byte_reader.h"
-#include "picture/decoders.h"
+#include "picture/formats/byte_reader.h"
+#include "picture/formats/decoders.h"
 #include "picture/formats/format_table.h"
 #include "picture_test_support.h"
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "picture/decoders.h"
+#include "picture/formats/decoders.h"
 #include "picture/picture.h"
 #include "tests/native/jpeg_writer.h"
 #include "picture/formats/format_table.h"

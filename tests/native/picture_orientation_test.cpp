@@ -3,10 +3,10 @@
 #include <random>
 #include <string>
 
-#include "picture/decoders.h"
-#include "picture/exif.h"
-#include "picture/orientation.h"
-#include "picture/scaler.h"
+#include "picture/formats/decoders.h"
+#include "picture/formats/exif.h"
+#include "picture/imaging/orientation.h"
+#include "picture/imaging/scaler.h"
 #include "picture/formats/format_table.h"
 #include "picture_test_support.h"
 

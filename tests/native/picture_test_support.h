@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "picture/picture.h"
-#include "picture/shown_picture.h"
+#include "picture/formats/shown_picture.h"
 
 namespace korvane::test {
 

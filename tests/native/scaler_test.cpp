@@ -1,4 +1,4 @@
-#include "picture/scaler.h"
+#include "picture/imaging/scaler.h"
 
 #include <gtest/gtest.h>
 

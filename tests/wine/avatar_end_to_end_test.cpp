@@ -13,7 +13,7 @@
 
 #include "assets/badge_picture.h"
 #include "picture/formats/format_table.h"
-#include "picture/shown_picture.h"
+#include "picture/formats/shown_picture.h"
 #include "services/date_time.h"
 #include "support/app_driver.h"
 #include "support/box_window.h"

@@ -1,12 +1,12 @@
-#include "picture/badge_button_win32.h"
+#include "picture/widgets/badge_button_win32.h"
 
 #include <gtest/gtest.h>
 
 #include "generated/definition_numbers.h"
 
 #include "assets/badge_picture.h"
-#include "picture/bmp_file.h"
-#include "picture/capture_win32.h"
+#include "picture/imaging/bmp_file.h"
+#include "picture/imaging/capture_win32.h"
 #include "win/device_contexts.h"
 #include "win/handles.h"
 #include "support/test_windows.h"

@@ -1,8 +1,8 @@
-#include "picture/capture_win32.h"
+#include "picture/imaging/capture_win32.h"
 
 #include <gtest/gtest.h>
 
-#include "picture/bmp_file.h"
+#include "picture/imaging/bmp_file.h"
 #include "support/test_windows.h"
 
 namespace korvane {

@@ -1,4 +1,4 @@
-#include "picture/picture_box_win32.h"
+#include "picture/widgets/picture_box_win32.h"
 
 #include <windows.h>
 
@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "picture/capture_win32.h"
+#include "picture/imaging/capture_win32.h"
 #include "win/device_contexts.h"
 #include "win/handles.h"
-#include "picture/decoders.h"
+#include "picture/formats/decoders.h"
 #include "picture/formats/format_table.h"
 #include "picture/picture.h"
-#include "picture/picture_box.h"
-#include "picture/shown_picture.h"
+#include "picture/widgets/picture_box.h"
+#include "picture/formats/shown_picture.h"
 #include "support/box_window.h"
 #include "support/picture_files.h"
 #include "tests/native/gif_writer.h"

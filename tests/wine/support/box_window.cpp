@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "picture/bmp_file.h"
-#include "picture/capture_win32.h"
+#include "picture/imaging/bmp_file.h"
+#include "picture/imaging/capture_win32.h"
 #include "values/bytes.h"
 
 namespace korvane::test {

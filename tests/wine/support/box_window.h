@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "picture/scaler.h"
+#include "picture/imaging/scaler.h"
 
 namespace korvane::test {
 

@@ -1,0 +1,104 @@
+#include "picture/widgets/animation_player_win32.h"
+
+#include "win/device_contexts.h"
+
+namespace korvane {
+
+void AnimationPlayer::start() {
+  started_ = true;
+  {
+    Lock::Held held(stop_lock_);
+    stop_requested_ = false;
+  }
+  thread_ = start_thread(&AnimationPlayer::main, this);
+}
+
+void AnimationPlayer::stop() {
+  {
+    Lock::Held held(stop_lock_);
+    stop_requested_ = true;
+  }
+  stop_asked_.wake_all();
+  join_thread(thread_);
+}
+
+ImageView AnimationPlayer::shown_canvas(const PixelRect* changed, size_t count) {
+  const ImageView canvas = animation_->canvas();
+  if (!canvas.rows || animation_->opaque()) return canvas;
+  const MutableImageView target{composed_.data(), canvas.width, canvas.height, static_cast<ptrdiff_t>(canvas.width) * 4,
+                                4};
+  if (composed_width_ != canvas.width || composed_height_ != canvas.height) {
+    try {
+      composed_.assign(static_cast<size_t>(canvas.width) * static_cast<size_t>(canvas.height) * 4, 0);
+    } catch (...) {  // the player thread must never see an exception
+      composed_width_ = composed_height_ = 0;
+      return ImageView{};
+    }
+    composed_width_ = canvas.width;
+    composed_height_ = canvas.height;
+    const MutableImageView whole{composed_.data(), canvas.width, canvas.height, target.stride, 4};
+    compose_over(canvas, whole, PixelRect{0, 0, canvas.width, canvas.height}, background_);
+  } else {
+    for (size_t i = 0; i < count; ++i) compose_over(canvas, target, changed[i], background_);
+  }
+  return ImageView{composed_.data(), canvas.width, canvas.height, target.stride, 4};
+}
+
+void AnimationPlayer::paint(HDC dc, SIZE size, StretchMode mode) {
+  Lock::Held held(canvas_lock_);
+  const ImageView canvas = animation_->opaque() ? animation_->canvas()
+                                                : ImageView{composed_.data(), composed_width_, composed_height_,
+                                                            static_cast<ptrdiff_t>(composed_width_) * 4, 4};
+  if (!canvas.rows || canvas.width <= 0) return;
+  if (scaled_canvas_.ensure(canvas, size, mode, canvas_version_, animation_->orientation())) scaled_canvas_.draw(dc);
+}
+
+DWORD WINAPI AnimationPlayer::main(void* self) {
+  static_cast<AnimationPlayer*>(self)->play_frames();
+  return 0;
+}
+
+bool AnimationPlayer::wait_unless_stopped(ULONGLONG milliseconds) {
+  const ULONGLONG due = GetTickCount64() + milliseconds;
+  Lock::Held held(stop_lock_);
+  while (!stop_requested_) {
+    const ULONGLONG now = GetTickCount64();
+    if (now >= due) return true;
+    stop_asked_.wait(held, static_cast<DWORD>(due - now));
+  }
+  return false;
+}
+
+void AnimationPlayer::play_frames() {
+  WindowDc dc = WindowDc::client(window_);
+  const StretchMode mode = current_stretch_mode(dc.get());
+  for (;;) {
+    const ULONGLONG started = GetTickCount64();
+    uint32_t delay;
+    {
+      Lock::Held held(canvas_lock_);
+      // A step that changed nothing leaves the scaled copy fitting as it is.
+      animation_->step();
+      const CanvasChange& change = animation_->last_change();
+      if (!change.empty()) ++canvas_version_;
+      const PixelRect changed[2] = {change.restored, change.drawn};
+      const ImageView canvas = shown_canvas(changed, 2);
+      if (canvas.rows && dc && IsWindow(window_)) {
+        // Only the part of the scaled copy that the step changed is scaled again and drawn,
+        // straight into the window, over the badge too, which shows again at its next paint.
+        PixelRect redrawn[2];
+        if (scaled_canvas_.ensure_changed(canvas, client_size(window_), mode, canvas_version_, changed, 2, redrawn,
+                                          animation_->orientation())) {
+          scaled_canvas_.draw(dc.get(), redrawn[0]);
+          scaled_canvas_.draw(dc.get(), redrawn[1]);
+          GdiFlush();
+        }
+      }
+      delay = animation_->delay_ms();
+    }
+    const ULONGLONG elapsed = GetTickCount64() - started;
+    if (!wait_unless_stopped(elapsed < delay ? delay - elapsed : 0)) return;
+  }
+}
+
+}  // namespace korvane

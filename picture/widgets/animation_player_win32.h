@@ -1,0 +1,72 @@
+// The animation player: a thread of the picture box that steps an animation (any format's, see
+// picture_format.h) at its pace and draws each frame, scaled, straight into the box's window.
+// Only what a step changed is composed over the box's background (when the canvas can hold
+// see-through pixels), scaled again and drawn. Painting on the user-interface thread takes the
+// same canvas lock, so a paint never sees half a frame.
+//
+// Stop handshake: stop() asks, wakes a player that is waiting for its next frame, and waits for
+// the thread to end; a frame being composed is finished first. The player never waits for the
+// user-interface thread, so the wait always ends.
+#pragma once
+#include <windows.h>
+
+#include <memory>
+#include <vector>
+
+#include "picture/imaging/compose.h"
+#include "picture/formats/picture_format.h"
+#include "picture/widgets/scaled_picture_win32.h"
+#include "win/handles.h"
+#include "win/sync.h"
+
+namespace korvane {
+
+class AnimationPlayer {
+ public:
+  AnimationPlayer(HWND window, std::unique_ptr<Animation> animation, Bgr background)
+      : window_(window), background_(background), animation_(std::move(animation)) {}
+  ~AnimationPlayer() { stop(); }
+  AnimationPlayer(const AnimationPlayer&) = delete;
+  AnimationPlayer& operator=(const AnimationPlayer&) = delete;
+
+  // The first paint starts the player (and shows the background only).
+  bool started() const { return started_; }
+  void start();
+  void stop();
+
+  // The current canvas, scaled to `size`, into `dc`; nothing before the first frame.
+  void paint(HDC dc, SIZE size, StretchMode mode);
+
+  // The running player's thread (borrowed), or null.
+  HANDLE thread() const { return thread_.get(); }
+
+ private:
+  static DWORD WINAPI main(void* self);
+  void play_frames();
+  // Waits up to `milliseconds`; false as soon as a stop is asked.
+  bool wait_unless_stopped(ULONGLONG milliseconds);
+  // The canvas as the box shows it: the canvas itself when it is opaque, else its copy composed
+  // over the background, brought up to date inside `changed` (the whole of it when the size
+  // changed). Rows null when there is no canvas or no memory for the copy.
+  ImageView shown_canvas(const PixelRect* changed, size_t count);
+
+  const HWND window_;
+  const Bgr background_;
+  bool started_ = false;
+
+  Lock canvas_lock_;  // the animation, its canvas, the composed copy and the scaled canvas
+  std::unique_ptr<Animation> animation_;
+  std::vector<uint8_t> composed_;  // 4 bytes a pixel, the canvas's size
+  int32_t composed_width_ = 0;
+  int32_t composed_height_ = 0;
+  uint64_t canvas_version_ = 0;  // bumped by every step that changed the canvas
+  ScaledImage scaled_canvas_;
+
+  Lock stop_lock_;
+  Condition stop_asked_;
+  bool stop_requested_ = false;  // under stop_lock_
+
+  KernelHandle thread_;
+};
+
+}  // namespace korvane

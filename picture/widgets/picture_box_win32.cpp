@@ -1,0 +1,164 @@
+#include "picture/widgets/picture_box_win32.h"
+
+#include <optional>
+#include <utility>
+
+#include "picture/widgets/animation_player_win32.h"
+#include "picture/imaging/compose.h"
+#include "picture/formats/format_table.h"
+#include "picture/picture.h"
+#include "picture/widgets/picture_box.h"
+#include "picture/widgets/scaled_picture_win32.h"
+#include "win/colours.h"
+#include "win/device_contexts.h"
+#include "win/live_counts.h"
+#include "win/window_base.h"
+
+namespace korvane {
+namespace {
+constexpr char kClassName[] = "KorvanePicBox";
+}  // namespace
+
+class PictureBox::State : public WindowBase<PictureBox::State> {
+ public:
+  explicit State(const PictureBoxSettings& settings)
+      : background_(CreateSolidBrush(background_colour(settings.background_colour))),
+        background_bgr_(bgr_of_colour_value(background_colour(settings.background_colour))) {}
+  // The player draws into the window: it is stopped before the window goes.
+  ~State() {
+    player_.reset();
+    destroy_window();
+  }
+
+  bool create(const ControlPlace& place, HWND parent) { return create_window(child_window(kClassName, place, parent)); }
+  HANDLE player_thread() const { return player_ ? player_->thread() : nullptr; }
+  void set_picture(Bytes bytes);
+
+ private:
+  friend class WindowBase<PictureBox::State>;
+  LRESULT on_message(UINT message, WPARAM w, LPARAM l);
+  void on_paint();
+  void discard_picture();
+  void show_still(ByteSpan bytes, const PictureFormat& format);
+  bool paints_area_average() const;
+
+  BrushHandle background_;
+  const Bgr background_bgr_;
+  Bytes picture_bytes_;
+  std::optional<StillPicture> picture_;  // see-through pixels already composed over the background
+  uint64_t picture_version_ = 0;         // bumped by every set picture; keys the scaled cache
+  ScaledImage scaled_picture_;
+  std::unique_ptr<AnimationPlayer> player_;
+};
+
+LRESULT PictureBox::State::on_message(UINT message, WPARAM w, LPARAM l) {
+  switch (message) {
+    case WM_ERASEBKGND: return 1;  // painting fills the background
+    case WM_PAINT: on_paint(); return 0;
+    case WM_DESTROY:
+      // The player draws into this window: it must be gone before the window is.
+      if (player_) player_->stop();
+      break;
+  }
+  return default_procedure(message, w, l);
+}
+
+void PictureBox::State::on_paint() {
+  PaintDc paint(hwnd());
+  HDC dc = paint.get();
+  const SIZE size = client_size(hwnd());
+  RECT all{0, 0, size.cx, size.cy};
+  FillRect(dc, &all, background_.get());
+  const StretchMode mode = current_stretch_mode(dc);
+  if (player_ && !player_->started()) {
+    player_->start();
+  } else if (player_) {
+    player_->paint(dc, size, mode);
+  } else if (picture_ &&
+             scaled_picture_.ensure(picture_->view(), size, mode, picture_version_, picture_->orientation)) {
+    scaled_picture_.draw(dc);
+  }
+}
+
+void PictureBox::State::discard_picture() {
+  player_.reset();
+  picture_.reset();
+  scaled_picture_ = ScaledImage{};
+  ++picture_version_;
+}
+
+void PictureBox::State::set_picture(Bytes bytes) {
+  // The player reads the bytes it plays: it is stopped before they go.
+  discard_picture();
+  picture_bytes_ = std::move(bytes);
+  const ByteSpan kept = picture_bytes_.span();
+  if (const PictureFormat* format = recognise_format(kept)) {
+    std::unique_ptr<Animation> animation;
+    if (format->open_animation) animation = format->open_animation(kept, nullptr);
+    if (animation) {
+      player_ = std::make_unique<AnimationPlayer>(hwnd(), std::move(animation), background_bgr_);
+    } else {
+      show_still(kept, *format);
+    }
+  }
+  if (hwnd()) InvalidateRect(hwnd(), nullptr, FALSE);
+}
+
+bool PictureBox::State::paints_area_average() const {
+  if (!hwnd()) return false;
+  WindowDc dc = WindowDc::client(hwnd());
+  return dc && current_stretch_mode(dc.get()) == StretchMode::area_average;
+}
+
+void PictureBox::State::show_still(ByteSpan bytes, const PictureFormat& format) {
+  // A format that reports its rows is scaled beside its decoder where the paint would
+  // area-average.
+  const SIZE size = hwnd() ? client_size(hwnd()) : SIZE{0, 0};
+  std::optional<StreamingScale> streaming;
+  if (format.decode_observed && paints_area_average()) {
+    streaming.emplace(size);
+    picture_ = format.decode_observed(bytes, &*streaming, nullptr);
+  } else {
+    picture_ = format.decode(bytes, nullptr);
+  }
+  if (!picture_) return;
+  if (streaming) {
+    if (std::optional<std::vector<uint8_t>> scaled = streaming->finish())
+      scaled_picture_.adopt(std::move(*scaled), size, StretchMode::area_average, picture_version_);
+  }
+  // See-through pixels are composed over the background once; scaling then reads opaque pixels.
+  if (picture_->channels == 4) {
+    const ImageView view = picture_->view();
+    compose_over(view, MutableImageView{picture_->pixels.bytes.get(), view.width, view.height, view.stride, 4},
+                 PixelRect{0, 0, view.width, view.height}, background_bgr_);
+  }
+}
+
+PictureBox::PictureBox() = default;
+PictureBox::~PictureBox() = default;
+
+std::unique_ptr<PictureBox> PictureBox::create(ByteSpan settings_record, const ControlPlace& place, HWND parent) {
+  std::optional<PictureBoxSettings> settings = parse_picture_box_settings(settings_record);
+  if (!settings) return nullptr;
+  std::unique_ptr<PictureBox> box(new PictureBox());
+  box->state_ = std::make_unique<State>(*settings);
+  if (!box->state_->create(place, parent)) return nullptr;
+  box->state_->set_picture(std::move(settings->picture));
+  return box;
+}
+
+HWND PictureBox::hwnd() const { return state_ ? state_->hwnd() : nullptr; }
+
+void PictureBox::set_picture(ByteSpan bytes) {
+  if (state_) state_->set_picture(Bytes::copy_of(bytes));
+}
+
+void PictureBox::set_picture(Bytes bytes) {
+  if (state_) state_->set_picture(std::move(bytes));
+}
+
+HANDLE PictureBox::player_thread() const { return state_ ? state_->player_thread() : nullptr; }
+
+long PictureBox::live_handles() { return live_system_handles(); }
+
+}  // namespace korvane

@@ -1,0 +1,209 @@
+#include "picture/widgets/scaled_picture_win32.h"
+
+#include <algorithm>
+
+#include "picture/widgets/display_win32.h"
+
+namespace korvane {
+namespace {
+
+// Large pictures are scaled on two threads, each computing half of the target rows: on a photo
+// the scaling is then a small part of the decode it follows.
+struct ScaleJob {
+  const ImageView* source;
+  const MutableImageView* target;
+  PixelRect area;
+};
+
+DWORD WINAPI run_scale_job(void* parameter) {
+  const auto* job = static_cast<const ScaleJob*>(parameter);
+  scale_area_average_area(*job->source, *job->target, job->area);
+  return 0;
+}
+
+// `area` of the target, its top and bottom halves on two threads when the source pixels under it
+// are many. Below about 4 megapixels the scale takes a few milliseconds on one thread, and
+// starting and joining a thread (for every frame step of a player) would cost more than it saves.
+void scale_in_two_halves(const ImageView& source, const MutableImageView& target, const PixelRect& area) {
+  constexpr int64_t kWorthASecondThread = 1 << 22;  // source pixels
+  const int32_t middle = area.top + (area.bottom - area.top) / 2;
+  const int64_t source_pixels = static_cast<int64_t>(source.width) * source.height * (area.right - area.left) /
+                                target.width * (area.bottom - area.top) / target.height;
+  ScaleJob top{&source, &target, PixelRect{area.left, area.top, area.right, middle}};
+  KernelHandle helper;
+  if (source_pixels >= kWorthASecondThread && middle > area.top) helper = start_thread(run_scale_job, &top);
+  if (!helper) {
+    scale_area_average_area(source, target, area);
+    return;
+  }
+  scale_area_average_area(source, target, PixelRect{area.left, middle, area.right, area.bottom});
+  join_thread(helper);
+}
+
+void scale_part(const ImageView& source, const MutableImageView& target, const PixelRect& area, StretchMode mode) {
+  if (mode == StretchMode::area_average) {
+    scale_in_two_halves(source, target, area);
+  } else {
+    scale_nearest_area(source, target, area);
+  }
+}
+
+}  // namespace
+
+StretchMode current_stretch_mode(HDC display_dc) {
+  return display_deeper_than_16_bits(display_dc) ? StretchMode::area_average : StretchMode::nearest;
+}
+
+SIZE client_size(HWND window) {
+  RECT r{};
+  GetClientRect(window, &r);
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+bool ScaledImage::ensure(const ImageView& source, SIZE size, StretchMode mode, uint64_t version, int orientation) {
+  if (fits(size.cx, size.cy, mode, version)) return true;
+  valid_ = false;
+  if (!source.rows || size.cx <= 0 || size.cy <= 0) return false;
+  pixels_.resize(static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy) * 4);
+  int32_t stored_width = size.cx, stored_height = size.cy;
+  stored_size_for(orientation, stored_width, stored_height);
+  MutableImageView target{pixels_.data(), stored_width, stored_height, static_cast<ptrdiff_t>(stored_width) * 4, 4};
+  scale_part(source, target, PixelRect{0, 0, stored_width, stored_height}, mode);
+  orient_pixels(pixels_, stored_width, stored_height, 4, orientation);
+  source_width_ = source.width;
+  source_height_ = source.height;
+  orientation_ = orientation;
+  width_ = size.cx;
+  height_ = size.cy;
+  mode_ = mode;
+  version_ = version;
+  valid_ = true;
+  return true;
+}
+
+bool ScaledImage::ensure_changed(const ImageView& source, SIZE size, StretchMode mode, uint64_t version,
+                                 const PixelRect* changed, size_t count, PixelRect* redrawn, int orientation) {
+  const bool follows = valid_ && orientation == kOrientationAsStored && orientation_ == kOrientationAsStored &&
+                       version_ + 1 == version && source.rows && source.width == source_width_ &&
+                       source.height == source_height_ && width_ == size.cx && height_ == size.cy && mode_ == mode;
+  if (!follows) {
+    const bool scaled_whole = !fits(size.cx, size.cy, mode, version);
+    if (!ensure(source, size, mode, version, orientation)) return false;
+    for (size_t i = 0; i < count; ++i) redrawn[i] = PixelRect{};
+    if (scaled_whole && count > 0) redrawn[0] = PixelRect{0, 0, width_, height_};
+    return true;
+  }
+  MutableImageView target{pixels_.data(), width_, height_, static_cast<ptrdiff_t>(width_) * 4, 4};
+  for (size_t i = 0; i < count; ++i) {
+    redrawn[i] = target_area_of(changed[i], source.width, source.height, width_, height_);
+    if (!redrawn[i].empty()) scale_part(source, target, redrawn[i], mode);
+  }
+  version_ = version;
+  return true;
+}
+
+void ScaledImage::adopt(std::vector<uint8_t> pixels, SIZE size, StretchMode mode, uint64_t version) {
+  pixels_ = std::move(pixels);
+  orientation_ = kOrientationAsStored;
+  source_width_ = 0;
+  source_height_ = 0;
+  width_ = size.cx;
+  height_ = size.cy;
+  mode_ = mode;
+  version_ = version;
+  valid_ = true;
+}
+
+void ScaledImage::draw(HDC dc, const PixelRect& area) const {
+  if (!valid_ || area.empty()) return;
+  // Clipped rather than a part of the bitmap handed over: a part of a top-down DIB is named in
+  // bottom-up scan lines. The rest of the window (the badge too) is left as it is.
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+  draw(dc);
+  RestoreDC(dc, saved);
+}
+
+void ScaledImage::draw(HDC dc) const {
+  if (!valid_) return;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width_;
+  info.bmiHeader.biHeight = -height_;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(width_), static_cast<DWORD>(height_), 0, 0, 0,
+                    static_cast<UINT>(height_), pixels_.data(), &info, DIB_RGB_COLORS);
+}
+
+void StreamingScale::pixels_ready(const uint8_t* pixels, int32_t width, int32_t height) {
+  if (target_.cx <= 0 || target_.cy <= 0 || thread_) return;
+  int32_t stored_width = target_.cx, stored_height = target_.cy;
+  stored_size_for(orientation_, stored_width, stored_height);
+  stored_target_ = SIZE{stored_width, stored_height};
+  source_ = ImageView{pixels, width, height, static_cast<ptrdiff_t>(width) * 3, 3};
+  try {
+    scaled_.resize(static_cast<size_t>(target_.cx) * static_cast<size_t>(target_.cy) * 4);
+  } catch (...) {
+    return;  // the first paint scales instead
+  }
+  thread_ = start_thread(&StreamingScale::run, this);
+}
+
+void StreamingScale::rows_complete(int32_t rows) {
+  bool wake;
+  {
+    Lock::Held held(lock_);
+    rows_ = rows;
+    wake = waiting_for_ > 0 && rows >= waiting_for_;
+  }
+  // Only when the scaler waits for these rows: a wake per decoded row costs the decoder more
+  // than the scale itself.
+  if (wake) more_rows_.wake_all();
+}
+
+void StreamingScale::decoding_ended(bool succeeded) {
+  if (!succeeded) stop();  // the block goes away when this returns
+}
+
+bool StreamingScale::wait_for_rows(int32_t rows) {
+  // Once the scaler has caught up with the decoder it sleeps until a band of rows is there, not
+  // the next one only: a sleep and a wake-up cost more than scaling a band, and the decoder then
+  // finishes most bands without waking anyone. The last band ends with the picture.
+  constexpr int32_t kRowsPerWake = 64;
+  Lock::Held held(lock_);
+  const int32_t band_end = rows < source_.height - kRowsPerWake ? rows + kRowsPerWake : source_.height;
+  while (rows_ < rows && !abandoned_) {
+    waiting_for_ = std::max(rows, band_end);
+    more_rows_.wait(held);
+  }
+  waiting_for_ = 0;
+  return !abandoned_;
+}
+
+std::optional<std::vector<uint8_t>> StreamingScale::finish() {
+  join_thread(thread_);
+  if (!completed_) return std::nullopt;
+  if (!orient_pixels(scaled_, stored_target_.cx, stored_target_.cy, 4, orientation_)) return std::nullopt;
+  return std::move(scaled_);
+}
+
+DWORD WINAPI StreamingScale::run(void* parameter) {
+  auto* self = static_cast<StreamingScale*>(parameter);
+  MutableImageView target{self->scaled_.data(), self->stored_target_.cx, self->stored_target_.cy,
+                          static_cast<ptrdiff_t>(self->stored_target_.cx) * 4, 4};
+  self->completed_ = scale_area_average(self->source_, target, *self);
+  return 0;
+}
+
+void StreamingScale::stop() {
+  {
+    Lock::Held held(lock_);
+    abandoned_ = true;
+  }
+  more_rows_.wake_all();
+  join_thread(thread_);
+}
+
+}  // namespace korvane
