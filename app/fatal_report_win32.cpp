@@ -17,7 +17,7 @@ void set_exit_steps(ExitSteps steps) {
 
 void run_exit_steps() {
   // The steps release what belongs to the user-interface thread (the window, OLE). A report from
-  // the GIF player's thread leaves them to the process's end: destroying the window there would
+  // the animation player's thread leaves them to the process's end: destroying the window there would
   // wait for the player thread, which is the one reporting.
   if (GetCurrentThreadId() != g_exit_steps_thread) return;
   ExitSteps steps = g_exit_steps;

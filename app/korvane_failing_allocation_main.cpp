@@ -1,6 +1,6 @@
 // A test build of the program whose memory runs out on request: KORVANE_FAIL_ALLOCATION names a
 // thread and a size, "ui:N" or "player:N", and the first request of exactly N bytes made on that
-// thread (the user-interface thread, or any other: the GIF player's) gets no block. Everything
+// thread (the user-interface thread, or any other: the animation player's) gets no block. Everything
 // else is the real program.
 #include <windows.h>
 

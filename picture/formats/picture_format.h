@@ -57,6 +57,9 @@ class Animation {
   virtual uint32_t delay_ms() const = 0;
   // How many times the animation plays; 0 for ever.
   virtual uint32_t loop_count() const = 0;
+  // True when the frame just composed is the animation's last: the next step starts it again.
+  // A player counts the plays by it; an animation that never says so plays for ever.
+  virtual bool step_ended_loop() const { return false; }
   // How the frames are meant to be seen (EXIF numbering); they are composed as stored.
   virtual int orientation() const { return 1; }
   // True when every canvas pixel is opaque whatever the frames hold (alpha 255 throughout), so

@@ -72,6 +72,7 @@ bool AnimationPlayer::wait_unless_stopped(ULONGLONG milliseconds) {
 void AnimationPlayer::play_frames() {
   WindowDc dc = WindowDc::client(window_);
   const StretchMode mode = current_stretch_mode(dc.get());
+  uint32_t plays = 0;
   for (;;) {
     const ULONGLONG started = GetTickCount64();
     uint32_t delay;
@@ -95,6 +96,9 @@ void AnimationPlayer::play_frames() {
         }
       }
       delay = animation_->delay_ms();
+      // After its last play the last frame stays; painting goes on showing it.
+      const uint32_t loops = animation_->loop_count();
+      if (loops != 0 && animation_->step_ended_loop() && ++plays >= loops) return;
     }
     const ULONGLONG elapsed = GetTickCount64() - started;
     if (!wait_unless_stopped(elapsed < delay ? delay - elapsed : 0)) return;

@@ -1,5 +1,7 @@
 // The animation player: a thread of the picture box that steps an animation (any format's, see
-// picture_format.h) at its pace and draws each frame, scaled, straight into the box's window.
+// picture_format.h) at its pace and draws each frame, scaled, straight into the box's window,
+// as many times as the animation's loop count says (for ever when it is 0; then the thread ends
+// and the last frame stays).
 // Only what a step changed is composed over the box's background (when the canvas can hold
 // see-through pixels), scaled again and drawn. Painting on the user-interface thread takes the
 // same canvas lock, so a paint never sees half a frame.

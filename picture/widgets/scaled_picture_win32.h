@@ -1,6 +1,6 @@
 // The picture box's scaled pictures: a picture scaled to the client size once and kept (so a
 // repaint costs the same for any picture), large pictures scaled on two threads, the JPEG scale
-// that runs beside the decoder, and the partial rescale of the GIF player: after a frame step only
+// that runs beside the decoder, and the partial rescale of the animation player: after a frame step only
 // the target pixels whose source area the step changed are scaled again (the same bytes as a
 // whole scale), so a small frame on a large screen costs what it changes.
 //

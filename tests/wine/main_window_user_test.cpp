@@ -256,7 +256,7 @@ TEST(FileDialogOwner, MainWindowInFrontAndFocusBackAfterEachDialog) {
 }
 
 // Memory that runs out, on the user-interface thread (scaling a BMP for the first paint) or on
-// the GIF player's (scaling a frame): the report names the size, and the exit status is -1.
+// the animation player's (scaling a frame): the report names the size, and the exit status is -1.
 struct ExhaustionCase {
   const char* where;  // KORVANE_FAIL_ALLOCATION
   bool animated;

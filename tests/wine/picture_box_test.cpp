@@ -19,6 +19,7 @@
 #include "picture/picture.h"
 #include "picture/widgets/picture_box.h"
 #include "picture/formats/shown_picture.h"
+#include "picture/widgets/animation_player_win32.h"
 #include "support/box_window.h"
 #include "support/picture_files.h"
 #include "tests/native/gif_writer.h"
@@ -351,7 +352,7 @@ TEST_F(PictureBoxTest, ThousandPicturesLeaveNoGdiObjectsBehind) {
   const Counts before;
   for (int i = 0; i < 1000; ++i) {
     box_->set_picture(span_of(files[i % files.size()]));
-    test::pump_messages(0);  // paints: draws the icon, starts the GIF player
+    test::pump_messages(0);  // paints: draws the icon, starts the animation player
   }
   show({}, 20);
   const Counts after;
@@ -359,6 +360,40 @@ TEST_F(PictureBoxTest, ThousandPicturesLeaveNoGdiObjectsBehind) {
   EXPECT_EQ(after.owned_gdi, before.owned_gdi);
   EXPECT_EQ(after.owned_handles, before.owned_handles);
   EXPECT_LE(after.handles, before.handles + 2);
+}
+
+// An animation of any format, as the player sees it: a 2 x 2 canvas whose first frame is wholly
+// see-through blue, its second opaque red, played once.
+class SeeThroughThenRed : public Animation {
+ public:
+  ImageView canvas() const override { return ImageView{pixels_, 2, 2, 8, 4}; }
+  bool step() override {
+    ++steps_;
+    const uint8_t pixel[4] = {0xFF, 0, 0, 0};  // blue, alpha 0
+    const uint8_t red[4] = {0, 0, 0xFF, 0xFF};
+    for (int i = 0; i < 4; ++i) std::memcpy(pixels_ + 4 * i, steps_ % 2 ? pixel : red, 4);
+    change_.drawn = PixelRect{0, 0, 2, 2};
+    return true;
+  }
+  const CanvasChange& last_change() const override { return change_; }
+  uint32_t delay_ms() const override { return 300; }
+  uint32_t loop_count() const override { return 1; }
+  bool step_ended_loop() const override { return steps_ % 2 == 0; }
+
+ private:
+  uint8_t pixels_[16] = {};
+  int steps_ = 0;
+  CanvasChange change_;
+};
+
+TEST_F(PictureBoxTest, PlayerComposesSeeThroughFramesOverTheBackgroundAndStopsAfterItsLoops) {
+  AnimationPlayer player(box_->hwnd(), std::make_unique<SeeThroughThenRed>(), Bgr{0, 0xFF, 0});
+  player.start();
+  EXPECT_TRUE(wait_for(75, 75, kGreen, 2000)) << "the see-through frame shows the background";
+  ASSERT_TRUE(wait_for(75, 75, kRed, 2000));
+  // Played once: the thread ends on the last frame, which stays.
+  EXPECT_EQ(WaitForSingleObject(player.thread(), 2000), WAIT_OBJECT_0);
+  EXPECT_EQ(count_of(shown(), kRed), kSide * kSide);
 }
 
 }  // namespace
