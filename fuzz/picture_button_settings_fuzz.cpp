@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   size_t covered = 0;
   build_picture_shape(pixels.data(), bmp->width, bmp->height, settings->transparent_colour,
-                      [&](const ShapeRect* rects, size_t n) {
+                      [&](const PixelRect* rects, size_t n) {
                         for (size_t i = 0; i < n; ++i) {
                           if (rects[i].right > bmp->width || rects[i].bottom > bmp->height) __builtin_trap();
                           covered += static_cast<size_t>(rects[i].right - rects[i].left);
