@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "picture/widgets/badge_shape.h"
 #include "picture/imaging/bmp_file.h"
+#include "picture/widgets/badge_shape.h"
 #include "picture/widgets/picture_button.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

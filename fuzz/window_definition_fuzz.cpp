@@ -8,10 +8,10 @@
 
 #include "app/control_settings.h"
 #include "app/window_definition.h"
-#include "services/drop_target.h"
-#include "services/file_dialog.h"
 #include "picture/widgets/picture_box.h"
 #include "picture/widgets/picture_button.h"
+#include "services/drop_target.h"
+#include "services/file_dialog.h"
 
 namespace {
 

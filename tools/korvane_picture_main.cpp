@@ -10,9 +10,9 @@
 #include <optional>
 #include <vector>
 
-#include "picture/imaging/bmp_file.h"
 #include "picture/formats/format_table.h"
 #include "picture/formats/shown_picture.h"
+#include "picture/imaging/bmp_file.h"
 
 namespace {
 

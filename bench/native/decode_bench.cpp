@@ -21,9 +21,9 @@
 #include "bench/common/paired.h"
 #include "tests/native/jpeg_writer.h"
 
-#include "picture/imaging/bmp_file.h"
 #include "picture/formats/decoders.h"
 #include "picture/formats/gif.h"
+#include "picture/imaging/bmp_file.h"
 
 namespace {
 

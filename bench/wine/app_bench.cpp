@@ -24,13 +24,13 @@
 #include <string>
 #include <vector>
 
-#include "bench/common/paired.h"
-#include "bench/common/pictures.h"
 #include "app/handlers.h"
 #include "app/main_window_win32.h"
 #include "app/window_definition.h"
-#include "picture/imaging/bmp_file.h"
+#include "bench/common/paired.h"
+#include "bench/common/pictures.h"
 #include "picture/formats/format_table.h"
+#include "picture/imaging/bmp_file.h"
 #include "picture/imaging/scaler.h"
 #include "services/file_io.h"
 

@@ -15,10 +15,10 @@
 #include <memory>
 #include <vector>
 
-#include "picture/imaging/bmp_file.h"
-#include "picture/widgets/picture_box_win32.h"
 #include "bench/common/paired.h"
 #include "bench/common/pictures.h"
+#include "picture/imaging/bmp_file.h"
+#include "picture/widgets/picture_box_win32.h"
 #include "tests/native/gif_writer.h"
 
 namespace {

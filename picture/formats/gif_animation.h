@@ -9,9 +9,9 @@
 #include <optional>
 #include <utility>
 
-#include "picture/imaging/canvas.h"
-#include "picture/formats/picture_format.h"
 #include "picture/formats/gif.h"
+#include "picture/formats/picture_format.h"
+#include "picture/imaging/canvas.h"
 
 namespace korvane {
 

@@ -16,8 +16,8 @@
 #include <memory>
 #include <optional>
 
-#include "picture/picture.h"
 #include "picture/imaging/image_view.h"
+#include "picture/picture.h"
 #include "values/bytes.h"
 
 namespace korvane {

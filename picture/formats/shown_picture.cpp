@@ -1,7 +1,7 @@
 #include "picture/formats/shown_picture.h"
 
-#include "picture/imaging/compose.h"
 #include "picture/formats/format_table.h"
+#include "picture/imaging/compose.h"
 #include "picture/imaging/orientation.h"
 
 namespace korvane {

@@ -15,8 +15,8 @@
 #include <memory>
 #include <vector>
 
-#include "picture/imaging/compose.h"
 #include "picture/formats/picture_format.h"
+#include "picture/imaging/compose.h"
 #include "picture/widgets/scaled_picture_win32.h"
 #include "win/handles.h"
 #include "win/sync.h"

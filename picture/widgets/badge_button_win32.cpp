@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "picture/widgets/badge_shape.h"
-#include "picture/imaging/compose.h"
 #include "picture/formats/format_table.h"
+#include "picture/imaging/compose.h"
+#include "picture/widgets/badge_shape.h"
 #include "win/device_contexts.h"
 #include "win/handles.h"
 #include "win/window_base.h"

@@ -3,10 +3,10 @@
 #include <optional>
 #include <utility>
 
-#include "picture/widgets/animation_player_win32.h"
-#include "picture/imaging/compose.h"
 #include "picture/formats/format_table.h"
+#include "picture/imaging/compose.h"
 #include "picture/picture.h"
+#include "picture/widgets/animation_player_win32.h"
 #include "picture/widgets/picture_box.h"
 #include "picture/widgets/scaled_picture_win32.h"
 #include "win/colours.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "picture/imaging/orientation.h"
-#include "picture/picture.h"
 #include "picture/imaging/scaler.h"
+#include "picture/picture.h"
 #include "win/handles.h"
 #include "win/sync.h"
 

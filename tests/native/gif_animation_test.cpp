@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "picture/formats/decoders.h"
-#include "picture/imaging/scaler.h"
 #include "picture/formats/shown_picture.h"
+#include "picture/imaging/scaler.h"
 #include "tests/native/gif_writer.h"
 
 namespace korvane {

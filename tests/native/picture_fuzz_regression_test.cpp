@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "picture/formats/gif.h"
 #include "picture/formats/format_table.h"
+#include "picture/formats/gif.h"
 #include "picture_test_support.h"
 
 namespace korvane::test {

@@ -1,10 +1,10 @@
 #include <string>
 
 #include "picture/formats/decoders.h"
-#include "picture/formats/gif.h"
-#include "tests/native/gif_writer.h"
 #include "picture/formats/format_table.h"
+#include "picture/formats/gif.h"
 #include "picture_test_support.h"
+#include "tests/native/gif_writer.h"
 
 namespace korvane::test {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "picture/formats/decoders.h"
-#include "picture/picture.h"
-#include "tests/native/jpeg_writer.h"
 #include "picture/formats/format_table.h"
+#include "picture/picture.h"
 #include "picture_test_support.h"
+#include "tests/native/jpeg_writer.h"
 
 namespace korvane::test {
 namespace {

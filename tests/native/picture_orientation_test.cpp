@@ -5,9 +5,9 @@
 
 #include "picture/formats/decoders.h"
 #include "picture/formats/exif.h"
+#include "picture/formats/format_table.h"
 #include "picture/imaging/orientation.h"
 #include "picture/imaging/scaler.h"
-#include "picture/formats/format_table.h"
 #include "picture_test_support.h"
 
 namespace korvane::test {

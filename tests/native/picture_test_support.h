@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "picture/picture.h"
 #include "picture/formats/shown_picture.h"
+#include "picture/picture.h"
 
 namespace korvane::test {
 

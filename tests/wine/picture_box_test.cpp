@@ -11,18 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "picture/imaging/capture_win32.h"
-#include "win/device_contexts.h"
-#include "win/handles.h"
 #include "picture/formats/decoders.h"
 #include "picture/formats/format_table.h"
-#include "picture/picture.h"
-#include "picture/widgets/picture_box.h"
 #include "picture/formats/shown_picture.h"
+#include "picture/imaging/capture_win32.h"
+#include "picture/picture.h"
 #include "picture/widgets/animation_player_win32.h"
+#include "picture/widgets/picture_box.h"
 #include "support/box_window.h"
 #include "support/picture_files.h"
 #include "tests/native/gif_writer.h"
+#include "win/device_contexts.h"
+#include "win/handles.h"
 
 namespace korvane {
 namespace {
