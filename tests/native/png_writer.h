@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,51 @@ inline PngBytes solid_png(uint32_t width, uint32_t height, const uint8_t (&rgba)
   put_chunk(out, "IDAT", deflated(rgba_rows(width, height, rgba)));
   put_chunk(out, "IEND", {});
   return out;
+}
+
+// A large 8-bit PNG written as it is deflated, never held whole: `row` fills each row's samples
+// (width * channels bytes), each row goes out with the Sub filter, IDAT chunks of 64 KiB go to
+// `sink` as they fill.
+inline bool stream_png(uint32_t width, uint32_t height, int colour_type,
+                       const std::function<void(uint32_t y, uint8_t* samples)>& row,
+                       const std::function<void(const PngBytes&)>& sink) {
+  const size_t channels = colour_type == 6 ? 4 : colour_type == 2 ? 3 : colour_type == 4 ? 2 : 1;
+  PngBytes head = png_signature();
+  put_chunk(head, "IHDR", ihdr_data(width, height, 8, colour_type));
+  sink(head);
+  z_stream z{};
+  if (deflateInit(&z, 6) != Z_OK) return false;
+  std::vector<uint8_t> samples(width * channels), filtered(1 + width * channels);
+  PngBytes out(65536), chunk;
+  auto drain = [&](int flush) {
+    int result = Z_OK;
+    do {
+      z.next_out = out.data();
+      z.avail_out = uInt(out.size());
+      result = deflate(&z, flush);
+      const size_t n = out.size() - z.avail_out;
+      if (n > 0) {
+        chunk.clear();
+        put_chunk(chunk, "IDAT", PngBytes(out.begin(), out.begin() + long(n)));
+        sink(chunk);
+      }
+    } while (z.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END));
+  };
+  for (uint32_t y = 0; y < height; ++y) {
+    row(y, samples.data());
+    filtered[0] = 1;  // Sub: each sample less the one a pixel to its left
+    for (size_t i = 0; i < samples.size(); ++i)
+      filtered[1 + i] = uint8_t(samples[i] - (i >= channels ? samples[i - channels] : 0));
+    z.next_in = filtered.data();
+    z.avail_in = uInt(filtered.size());
+    drain(Z_NO_FLUSH);
+  }
+  drain(Z_FINISH);
+  deflateEnd(&z);
+  PngBytes end;
+  put_chunk(end, "IEND", {});
+  sink(end);
+  return true;
 }
 
 // One chunk before assembly, so that a test can change, drop or reorder any of them.
