@@ -2,7 +2,10 @@
 // delays and plays, a default image outside the animation, and broken animations that leave
 // the file a still picture.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -88,6 +91,51 @@ TEST(PngAnimation, EachDisposeAndBlendLeavesWhatItShould) {
     EXPECT_TRUE(near(pixel_at(*animation, 0, 0), red));
     EXPECT_TRUE(same(animation->last_change().restored, whole));
   }
+}
+
+// Animations Pillow writes (frames covering part of the canvas, every dispose and blend, a
+// palette with a transparent entry), each step's canvas against Pillow's own composition of the
+// frame: within a level, and colour not compared where both say fully transparent.
+TEST(PngAnimation, FramesComposeAsPillowComposesThem) {
+  const std::string dir = scratch_path("apng");
+  const std::string command = "mkdir -p '" + dir +
+                              "' && /usr/bin/python3 " KORVANE_SOURCE_DIR "/tests/native/pillow_apng.py '" + dir +
+                              "' > '" + dir + "/cases'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << "Pillow (python3-pil) could not write the animations";
+  const ByteVector case_list = read_bytes(dir + "/cases");
+  std::istringstream names(std::string(case_list.begin(), case_list.end()));
+  std::string name;
+  int cases = 0;
+  while (names >> name) {
+    SCOPED_TRACE(name);
+    ++cases;
+    const ByteVector file = read_bytes(dir + "/" + name + ".png");
+    const ByteVector ref = read_bytes(dir + "/" + name + ".ref");
+    const auto end_of_line = std::find(ref.begin(), ref.end(), uint8_t('\n'));
+    ASSERT_NE(end_of_line, ref.end());
+    int width = 0, height = 0, frames = 0;
+    ASSERT_EQ(std::sscanf(std::string(ref.begin(), end_of_line).c_str(), "%d %d %d", &width, &height, &frames), 3);
+    const size_t frame_size = size_t(width) * height * 4;
+    ASSERT_EQ(size_t(ref.end() - end_of_line - 1), frame_size * frames);
+    DecodeFailure why = DecodeFailure::none;
+    const std::unique_ptr<Animation> animation = open_png_animation(span_of(file), &why);
+    ASSERT_TRUE(animation) << decode_failure_name(why);
+    ASSERT_EQ(animation->canvas().width, width);
+    ASSERT_EQ(animation->canvas().height, height);
+    for (int f = 0; f < frames; ++f) {
+      ASSERT_TRUE(animation->step()) << "frame " << f;
+      const uint8_t* want = &*(end_of_line + 1) + frame_size * f;
+      const uint8_t* got = animation->canvas().rows;
+      int worst = 0;
+      for (size_t i = 0; i < frame_size; i += 4) {
+        const bool both_clear = want[i + 3] == 0 && got[i + 3] == 0;
+        for (size_t c = both_clear ? 3 : 0; c < 4; ++c)
+          worst = std::max(worst, std::abs(int(want[i + c]) - int(got[i + c])));
+      }
+      EXPECT_LE(worst, 1) << "frame " << f;
+    }
+  }
+  EXPECT_GT(cases, 0);
 }
 
 TEST(PngAnimation, DelaysAndPlaysComeFromTheirFields) {
