@@ -138,7 +138,7 @@ TEST(PngAnimation, FramesComposeAsPillowComposesThem) {
   EXPECT_GT(cases, 0);
 }
 
-TEST(PngAnimation, DelaysAndPlaysComeFromTheirFields) {
+TEST(PngAnimation, DelaysPlaysAndOrientationComeFromTheirChunks) {
   ApngSpec spec;
   spec.plays = 3;
   struct Delay {
@@ -152,10 +152,15 @@ TEST(PngAnimation, DelaysAndPlaysComeFromTheirFields) {
     frame.delay_denominator = d.denominator;
     spec.frames.push_back(frame);
   }
-  const PngBytes file = assemble(apng_chunks(spec));
+  std::vector<ChunkSpec> chunks = apng_chunks(spec);
+  // An eXIf chunk naming orientation 6 (a big-endian TIFF with one SHORT entry).
+  const PngBytes exif = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0, 0, 0, 0, 0};
+  chunks.insert(chunks.begin() + 1, ChunkSpec{"eXIf", exif});
+  const PngBytes file = assemble(chunks);
   const std::unique_ptr<Animation> animation = open_png_animation(span_of(file));
   ASSERT_TRUE(animation);
   EXPECT_EQ(animation->loop_count(), 3u);
+  EXPECT_EQ(animation->orientation(), 6);
   for (const Delay& d : delays) {
     ASSERT_TRUE(animation->step());
     EXPECT_EQ(animation->delay_ms(), d.ms) << d.numerator << "/" << d.denominator;
