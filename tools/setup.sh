@@ -14,6 +14,8 @@ packages=(
   libjpeg62-turbo-dev libgif-dev
   imagemagick python3
 )
+# WebP: Debian's libwebp for the native build, its tools and Pillow to make and check test pictures.
+packages+=(libwebp-dev webp python3-pil)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -111,6 +113,9 @@ esac
 if [ ! -d build/src/libjpeg-turbo ] && ! apt-cache showsrc libjpeg-turbo >/dev/null 2>&1; then
   need_update=1
 fi
+if [ ! -d build/src/libwebp ] && ! apt-cache showsrc libwebp >/dev/null 2>&1; then
+  need_update=1
+fi
 
 if [ ${#missing[@]} -gt 0 ] || [ $need_update = 1 ]; then
   as_root apt-get update -qq
@@ -138,4 +143,15 @@ if [ ! -d build/src/libjpeg-turbo ]; then
   dir=$(find build/src -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -n 1)
   [ -n "$dir" ] || { echo "setup: apt-get source libjpeg-turbo failed" >&2; exit 1; }
   mv "$dir" build/src/libjpeg-turbo
+fi
+
+# libwebp source for the static Windows build. Debian's 1.2.4 package carries the fix for the
+# 2023 overflow of the lossless decoder's Huffman tables (debian/patches/CVE-2023-4863.patch);
+# apt-get source applies it while unpacking, and the build refuses a source without it.
+if [ ! -d build/src/libwebp ]; then
+  mkdir -p build/src
+  ( cd build/src && apt-get source -qq libwebp >/dev/null 2>&1 )
+  dir=$(find build/src -maxdepth 1 -type d -name 'libwebp-*' | head -n 1)
+  [ -n "$dir" ] || { echo "setup: apt-get source libwebp failed" >&2; exit 1; }
+  mv "$dir" build/src/libwebp
 fi
