@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Proves the release build reproducible: clones the current commit into two folders of different
-# names and depths, runs `make dist` in each from nothing (the static libjpeg-turbo included) and
+# names and depths, runs `make dist` in each from nothing (the static libjpeg-turbo and libwebp
+# included) and
 # compares the SHA-256 of korvane.exe and of the zip. Two full builds: slow, so not part of
 # `make test`. JOBS (default 1) is passed on; the builds run at low priority.
 #
-# The unpacked libjpeg-turbo source is copied from this checkout when it has one (a copy, not a
-# link, so each build sees its source in a folder of its own); only the download is saved.
+# The unpacked libjpeg-turbo and libwebp sources are copied from this checkout when it has them
+# (copies, not links, so each build sees its sources in a folder of its own); only the download
+# is saved.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -25,6 +27,10 @@ for dir in "${dirs[@]}"; do
   if [ -d build/src/libjpeg-turbo ]; then
     mkdir -p "$dir/build/src"
     cp -a "$(realpath build/src/libjpeg-turbo)" "$dir/build/src/libjpeg-turbo"
+  fi
+  if [ -d build/src/libwebp ]; then
+    mkdir -p "$dir/build/src"
+    cp -a "$(realpath build/src/libwebp)" "$dir/build/src/libwebp"
   fi
   echo "check-reproducible: make dist in $dir"
   if ! (cd "$dir" && nice -n 10 make dist JOBS="${JOBS:-1}" >"$dir.log" 2>&1); then
