@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Proves the release build reproducible: clones the current commit into two folders of different
 # names and depths, runs `make dist` in each from nothing (the static libjpeg-turbo and libwebp
-# included) and
-# compares the SHA-256 of korvane.exe and of the zip. Two full builds: slow, so not part of
-# `make test`. JOBS (default 1) is passed on; the builds run at low priority.
+# included) and compares the SHA-256 of korvane.exe and of the zip. Two full builds: slow, so not
+# part of `make test`. JOBS (default 1) is passed on; the builds run at low priority.
 #
 # The unpacked libjpeg-turbo and libwebp sources are copied from this checkout when it has them
 # (copies, not links, so each build sees its sources in a folder of its own); only the download
