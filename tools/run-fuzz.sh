@@ -60,9 +60,9 @@ make_webp_seeds() {
   cwebp -quiet -q 70 "$s/alpha.png" -o "$s/lossy-alpha.webp"
   cwebp -quiet -lossless "$s/alpha.png" -o "$s/lossless-alpha.webp"
   printf 'II*\0\010\0\0\0\001\0\022\001\003\0\001\0\0\0\006\0\0\0\0\0\0\0' >"$s/orientation.tiff"
-  webpmux -set exif "$s/orientation.tiff" "$s/lossy-alpha.webp" -o "$s/exif.webp" >/dev/null
+  webpmux -set exif "$s/orientation.tiff" "$s/lossy-alpha.webp" -o "$s/exif.webp" >/dev/null 2>&1
   webpmux -frame "$s/lossless.webp" +80+0+0+1-b -frame "$s/lossy-alpha.webp" +0+2+0+0+b \
-    -frame "$s/lossless-alpha.webp" +40+4+0+1+b -loop 2 -o "$s/animated.webp" >/dev/null
+    -frame "$s/lossless-alpha.webp" +40+4+0+1+b -loop 2 -o "$s/animated.webp" >/dev/null 2>&1
   rm -f "$s"/*.png "$s"/*.tiff
   [ -f build/src/libwebp/examples/test.webp ] && cp build/src/libwebp/examples/test.webp "$s/"
 }

@@ -14,13 +14,15 @@ namespace {
 
 constexpr size_t kRiffHeaderSize = 12;  // "RIFF", the size of what follows, "WEBP"
 constexpr size_t kChunkHeaderSize = 8;  // four-letter name, payload size
+// The RIFF size counts from "WEBP" on, which one chunk header at least must follow.
+constexpr uint64_t kSmallestRiffSize = 4 + kChunkHeaderSize;
 constexpr uint8_t kExifPrefix[] = {'E', 'x', 'i', 'f', 0, 0};
 
 // A WebP header can ask for 16383 x 16383 pixels (a gigabyte of BGRA) in a file of a few dozen
 // bytes: the lossless coder spends no bits at all on a run of one colour. Pictures up to 2^24
 // pixels (64 MiB) decode whatever their size on disk; a larger one needs at least one byte of
-// file for every 4096 pixels. Real photographs and screenshots of that size keep hundreds of
-// times more, so only pictures that are almost entirely one colour are refused.
+// file for every 4096 pixels. Real photographs and screenshots of that size keep far more, so
+// only pictures that are almost entirely one colour are refused.
 constexpr uint64_t kPixelsAnyFileMayClaim = uint64_t{1} << 24;
 constexpr uint64_t kMaxPixelsPerInputByte = 4096;
 
@@ -58,7 +60,7 @@ ByteSpan riff_of(ByteSpan bytes, DecodeFailure& failure) {
     return {};
   }
   const uint64_t riff_size = load_le32(bytes.data + 4);
-  if (riff_size < kRiffHeaderSize - 8 + kChunkHeaderSize) {
+  if (riff_size < kSmallestRiffSize) {
     failure = DecodeFailure::bad_header;
     return {};
   }
