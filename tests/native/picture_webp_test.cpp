@@ -85,6 +85,21 @@ struct StillCase {
   int32_t channels;
 };
 
+// Decodes the file and compares it with Pillow's decode; the picture is returned for more checks.
+std::optional<StillPicture> decoded_like_pillow(const std::string& path, const std::string& what) {
+  const ByteVector file = test::read_bytes(path);
+  DecodeFailure why = DecodeFailure::unrecognised;
+  std::optional<StillPicture> picture = decode_webp(span_of(file), &why);
+  EXPECT_TRUE(picture) << what << ": " << decode_failure_name(why);
+  if (!picture) return picture;
+  EXPECT_EQ(why, DecodeFailure::none);
+  EXPECT_EQ(picture->pixels.size, size_t(picture->width) * picture->height * picture->channels);
+  EXPECT_EQ(picture->orientation, 1);
+  expect_close(picture->pixels.bytes.get(), picture->channels, pillow_rgba(path),
+               size_t(picture->width) * picture->height, 2, what);
+  return picture;
+}
+
 TEST(Webp, StillPicturesMatchPillow) {
   const StillCase cases[] = {
       {"lossy", false, "-q 80", 3},
@@ -95,19 +110,17 @@ TEST(Webp, StillPicturesMatchPillow) {
   };
   for (const StillCase& c : cases) {
     const std::string source = source_png(std::string(c.name) + "_source", 45, 31, c.alpha_source);
-    const std::string path = cwebp(source, c.options, c.name);
-    const ByteVector file = test::read_bytes(path);
-    DecodeFailure why = DecodeFailure::unrecognised;
-    const std::optional<StillPicture> picture = decode_webp(span_of(file), &why);
-    ASSERT_TRUE(picture) << c.name << ": " << decode_failure_name(why);
-    EXPECT_EQ(why, DecodeFailure::none);
+    const std::optional<StillPicture> picture = decoded_like_pillow(cwebp(source, c.options, c.name), c.name);
+    ASSERT_TRUE(picture);
     EXPECT_EQ(picture->width, 45);
     EXPECT_EQ(picture->height, 31);
     EXPECT_EQ(picture->channels, c.channels) << c.name;
-    EXPECT_EQ(picture->pixels.size, size_t(45) * 31 * c.channels);
-    EXPECT_EQ(picture->orientation, 1);
-    expect_close(picture->pixels.bytes.get(), picture->channels, pillow_rgba(path), 45 * 31, 2, c.name);
   }
+  // The sample picture libwebp's source package ships (tools/setup.sh unpacks it).
+  const std::optional<StillPicture> sample =
+      decoded_like_pillow(KORVANE_SOURCE_DIR "/build/src/libwebp/examples/test.webp", "libwebp's test.webp");
+  ASSERT_TRUE(sample);
+  EXPECT_EQ(sample->channels, 3);
 }
 
 // A TIFF block in little-endian order whose IFD0 holds only the orientation, as a SHORT.
