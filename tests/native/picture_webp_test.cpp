@@ -35,7 +35,7 @@ ByteVector pillow_rgba(const std::string& path, int frame = 0) {
 std::string source_png(const std::string& name, int width, int height, bool alpha) {
   const std::string path = scratch_path(name + ".png");
   const std::string size = std::to_string(width) + "x" + std::to_string(height);
-  std::string arguments = "-size " + size + " gradient:orange-navy -rotate 0 \\( -size " + size +
+  std::string arguments = "-size " + size + " gradient:orange-navy \\( -size " + size +
                           " plasma:fractal -seed 7 \\) -compose overlay -composite";
   if (alpha)
     arguments += " \\( -size " + size + " gradient:white-black \\) -alpha off -compose copy_opacity -composite";
