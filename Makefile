@@ -14,6 +14,7 @@ DIST        := $(BUILD)/dist
 JPEG_MINGW  := $(BUILD)/libjpeg-mingw
 ZLIB_MINGW  := $(BUILD)/zlib-mingw
 PNG_MINGW   := $(BUILD)/libpng-mingw
+WEBP_MINGW  := $(BUILD)/libwebp-mingw
 JOBS        ?= 2
 FUZZ_SECONDS ?= 600
 TOOLCHAIN   := $(CURDIR)/cmake/mingw-w64-x86_64.cmake
@@ -76,11 +77,35 @@ $(PNG_MINGW)/install/lib/libpng.a: $(ZLIB_MINGW)/install/lib/libz.a
 	@cmake --install $(PNG_MINGW)/build >>$(PNG_MINGW).log 2>&1
 	@x86_64-w64-mingw32-strip --strip-debug $@
 
+# Static libwebp and its demux library, built the same way from Debian's source package: no
+# folder names in the objects (assertions are compiled out in Release), no threads (one picture
+# is decoded on one thread). Only a source that carries the fix for the 2023 overflow of the
+# lossless decoder's Huffman tables is built: Debian's 1.2.4 has it as CVE-2023-4863.patch, which
+# brings VP8LHuffmanTablesAllocate.
+$(WEBP_MINGW)/install/lib/libwebp.a:
+	@bash tools/setup.sh
+	@grep -q VP8LHuffmanTablesAllocate $(BUILD)/src/libwebp/src/utils/huffman_utils.h || \
+	  { echo "libwebp source without the Huffman table fix (CVE-2023-4863)" >&2; exit 1; }
+	@echo "building static libwebp for mingw (cached in $(WEBP_MINGW))"
+	@SOURCE_DATE_EPOCH=$$(dpkg-parsechangelog -l $(BUILD)/src/libwebp/debian/changelog -S Timestamp) \
+	  cmake -S $(BUILD)/src/libwebp -B $(WEBP_MINGW)/build -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAIN) \
+	  -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF -DWEBP_USE_THREAD=OFF \
+	  -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF -DWEBP_BUILD_DWEBP=OFF -DWEBP_BUILD_GIF2WEBP=OFF \
+	  -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_WEBPMUX=OFF \
+	  -DWEBP_BUILD_LIBWEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF \
+	  -DCMAKE_C_FLAGS="-ffile-prefix-map=$(CURDIR)/=" \
+	  -DCMAKE_INSTALL_PREFIX=$(CURDIR)/$(WEBP_MINGW)/install >$(WEBP_MINGW).log 2>&1
+	@cmake --build $(WEBP_MINGW)/build -j $(JOBS) >>$(WEBP_MINGW).log 2>&1
+	@cmake --install $(WEBP_MINGW)/build >>$(WEBP_MINGW).log 2>&1
+	@x86_64-w64-mingw32-strip --strip-debug $(WEBP_MINGW)/install/lib/*.a
+
 CONFIGURE_WINDOWS = cmake -S . -B $(WINDOWS) -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release \
 	  -DKORVANE_JPEG_PREFIX=$(CURDIR)/$(JPEG_MINGW)/install \
-	  -DKORVANE_ZLIB_PREFIX=$(CURDIR)/$(ZLIB_MINGW)/install -DKORVANE_PNG_PREFIX=$(CURDIR)/$(PNG_MINGW)/install >/dev/null
+	  -DKORVANE_ZLIB_PREFIX=$(CURDIR)/$(ZLIB_MINGW)/install -DKORVANE_PNG_PREFIX=$(CURDIR)/$(PNG_MINGW)/install \
+	  -DKORVANE_WEBP_PREFIX=$(CURDIR)/$(WEBP_MINGW)/install >/dev/null
+MINGW_LIBRARIES = $(JPEG_MINGW)/install/lib/libjpeg.a $(PNG_MINGW)/install/lib/libpng.a $(WEBP_MINGW)/install/lib/libwebp.a
 
-windows: setup $(JPEG_MINGW)/install/lib/libjpeg.a $(PNG_MINGW)/install/lib/libpng.a
+windows: setup $(MINGW_LIBRARIES)
 	@$(CONFIGURE_WINDOWS)
 	@cmake --build $(WINDOWS) -j $(JOBS)
 
@@ -95,13 +120,13 @@ bench: release windows
 
 # The archive refuses an executable that still names a folder of this checkout (a libjpeg
 # cache from before the folder names were removed, say): it could not be rebuilt bit for bit.
-dist: setup $(JPEG_MINGW)/install/lib/libjpeg.a $(PNG_MINGW)/install/lib/libpng.a
+dist: setup $(MINGW_LIBRARIES)
 	@$(CONFIGURE_WINDOWS)
 	@cmake --build $(WINDOWS) -j $(JOBS) --target korvane
 	@python3 tools/make-dist.py --version $$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(WINDOWS)/CMakeCache.txt) \
 	  --exe $(WINDOWS)/korvane.exe --out $(DIST) \
-	  --forbid $(CURDIR) --forbid $$(realpath $(JPEG_MINGW)) \
-	  --forbid $$(realpath $(ZLIB_MINGW)) --forbid $$(realpath $(PNG_MINGW)) --forbid $$(realpath $(BUILD)/src)
+	  --forbid $(CURDIR) --forbid $$(realpath $(JPEG_MINGW)) --forbid $$(realpath $(ZLIB_MINGW)) \
+	  --forbid $$(realpath $(PNG_MINGW)) --forbid $$(realpath $(WEBP_MINGW)) --forbid $$(realpath $(BUILD)/src)
 
 dist-check:
 	@tools/check-reproducible.sh

@@ -4,7 +4,7 @@
 # compares the SHA-256 of korvane.exe and of the zip. Two full builds: slow, so not part of
 # `make test`. JOBS (default 1) is passed on; the builds run at low priority.
 #
-# The unpacked library sources (libjpeg-turbo, zlib, libpng) are copied from this checkout when it
+# The unpacked library sources (libjpeg-turbo, zlib, libpng, libwebp) are copied from this checkout when it
 # has them (a copy, not a link, so each build sees its source in a folder of its own); only the
 # download is saved.
 set -euo pipefail
@@ -23,7 +23,7 @@ start=$(date +%s)
 for dir in "${dirs[@]}"; do
   git clone -q --no-checkout "$(git rev-parse --path-format=absolute --git-common-dir)" "$dir"
   git -C "$dir" checkout -q --detach "$commit"
-  for source in libjpeg-turbo zlib libpng; do
+  for source in libjpeg-turbo zlib libpng libwebp; do
     if [ -d "build/src/$source" ]; then
       mkdir -p "$dir/build/src"
       cp -a "$(realpath "build/src/$source")" "$dir/build/src/$source"

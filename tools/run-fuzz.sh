@@ -65,7 +65,30 @@ seed_target() {  # target, then the seed name patterns it starts from
   for pattern in "$@"; do cp "$seeds"/$pattern "$corpus/$target/" 2>/dev/null; done
 }
 
+# WebP seeds, made by libwebp's own tools: lossy, lossless, with alpha, with an EXIF chunk, an
+# animation of three frames with both dispose and both blend rules, and the source package's
+# sample file.
+make_webp_seeds() {
+  local s=$seeds/webp
+  mkdir -p "$s"
+  convert -size 13x7 gradient:red-blue "$s/source.png"
+  convert -size 9x6 gradient:yellow-none PNG32:"$s/alpha.png"
+  cwebp -quiet -q 70 "$s/source.png" -o "$s/lossy.webp"
+  cwebp -quiet -lossless "$s/source.png" -o "$s/lossless.webp"
+  cwebp -quiet -q 70 "$s/alpha.png" -o "$s/lossy-alpha.webp"
+  cwebp -quiet -lossless "$s/alpha.png" -o "$s/lossless-alpha.webp"
+  printf 'II*\0\010\0\0\0\001\0\022\001\003\0\001\0\0\0\006\0\0\0\0\0\0\0' >"$s/orientation.tiff"
+  webpmux -set exif "$s/orientation.tiff" "$s/lossy-alpha.webp" -o "$s/exif.webp" >/dev/null 2>&1
+  webpmux -frame "$s/lossless.webp" +80+0+0+1-b -frame "$s/lossy-alpha.webp" +0+2+0+0+b \
+    -frame "$s/lossless-alpha.webp" +40+4+0+1+b -loop 2 -o "$s/animated.webp" >/dev/null 2>&1
+  rm -f "$s"/*.png "$s"/*.tiff
+  [ -f build/src/libwebp/examples/test.webp ] && cp build/src/libwebp/examples/test.webp "$s/"
+}
+
 [ -d "$seeds" ] || make_seeds
+[ -d "$seeds/webp" ] || make_webp_seeds
+seed_target webp_fuzz 'webp/*.webp'
+seed_target webp_animation_fuzz 'webp/*.webp'
 seed_target bmp_fuzz '*.bmp'
 seed_target jpeg_fuzz '*.jpg'
 seed_target exif_fuzz '*.exif'

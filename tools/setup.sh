@@ -14,8 +14,9 @@ packages=(
   libjpeg62-turbo-dev libgif-dev
   imagemagick python3
 )
-# PNG: Debian's libpng and zlib for the native build, Pillow as the tests' reference decoder.
-packages+=(libpng-dev zlib1g-dev python3-pil)
+# PNG and WebP: Debian's libraries for the native build; WebP's tools and Pillow to make and
+# check test pictures.
+packages+=(libpng-dev zlib1g-dev libwebp-dev webp python3-pil)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -114,6 +115,9 @@ if { [ ! -d build/src/libjpeg-turbo ] && ! apt-cache showsrc libjpeg-turbo >/dev
    { [ ! -d build/src/libpng ] && ! apt-cache showsrc libpng1.6 >/dev/null 2>&1; }; then
   need_update=1
 fi
+if [ ! -d build/src/libwebp ] && ! apt-cache showsrc libwebp >/dev/null 2>&1; then
+  need_update=1
+fi
 
 if [ ${#missing[@]} -gt 0 ] || [ $need_update = 1 ]; then
   as_root apt-get update -qq
@@ -144,7 +148,7 @@ if [ ! -d build/src/libjpeg-turbo ]; then
 fi
 
 # zlib and libpng sources for the static Windows build (libpng's also holds the PngSuite the
-# tests read). Debian leaves libpng's animated-PNG patch out of its series; so do we.
+# tests read), and libwebp's. Debian leaves libpng's animated-PNG patch out of its series; so do we.
 fetch_source() {  # Debian source package, folder name under build/src
   [ -d "build/src/$2" ] && return 0
   mkdir -p build/src
@@ -156,3 +160,7 @@ fetch_source() {  # Debian source package, folder name under build/src
 }
 fetch_source zlib zlib
 fetch_source libpng1.6 libpng
+# Debian's libwebp 1.2.4 carries the fix for the 2023 overflow of the lossless decoder's Huffman
+# tables (debian/patches/CVE-2023-4863.patch); apt-get source applies it while unpacking, and the
+# build refuses a source without it.
+fetch_source libwebp libwebp

@@ -1,9 +1,12 @@
-// COM on this thread: a move-only owner of one interface reference (Release on every path), and
-// OLE initialisation that is undone only when it succeeded.
+// COM on this thread: a move-only owner of one interface reference (Release on every path), OLE
+// initialisation and a COM apartment that are undone only when they succeeded, and property
+// values and storage media cleared on the way out.
 #pragma once
 #include <windows.h>
 #include <ole2.h>
+#include <propidl.h>
 
+#include <cstdint>
 #include <utility>
 
 namespace korvane {
@@ -55,6 +58,48 @@ class OleSession {
 
  private:
   bool initialised_;
+};
+
+// COM for the owner's life on a thread that may have entered no apartment (a decoding thread):
+// a thread that has one keeps it, and CoUninitialize balances only a CoInitializeEx that succeeded.
+class ComApartment {
+ public:
+  ComApartment() : entered_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {}
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+  ~ComApartment() {
+    if (entered_) CoUninitialize();
+  }
+
+ private:
+  bool entered_;
+};
+
+// A PROPVARIANT that is cleared on every path.
+class PropertyVariant {
+ public:
+  PropertyVariant() { PropVariantInit(&value_); }
+  PropertyVariant(const PropertyVariant&) = delete;
+  PropertyVariant& operator=(const PropertyVariant&) = delete;
+  ~PropertyVariant() { PropVariantClear(&value_); }
+  PROPVARIANT* out() {
+    PropVariantClear(&value_);
+    return &value_;
+  }
+  // The value as an integer when it is one of the integer types, else -1.
+  int64_t integer() const {
+    switch (value_.vt) {
+      case VT_UI1: return value_.bVal;
+      case VT_UI2: return value_.uiVal;
+      case VT_UI4: return value_.ulVal;
+      case VT_I2: return value_.iVal;
+      case VT_I4: return value_.lVal;
+      default: return -1;
+    }
+  }
+
+ private:
+  PROPVARIANT value_;
 };
 
 // A storage medium filled by IDataObject::GetData; ReleaseStgMedium on the way out.

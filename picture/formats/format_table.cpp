@@ -4,6 +4,7 @@
 
 #include "picture/formats/decoders.h"
 #include "picture/formats/png.h"
+#include "picture/formats/webp.h"
 
 namespace korvane {
 namespace {
@@ -13,6 +14,7 @@ const PictureFormat kFormats[] = {
     {"bmp", is_bmp, decode_bmp, nullptr, nullptr, {"bmp", "dib"}},
     {"jpeg", is_jpeg, decode_jpeg, nullptr, decode_jpeg_observed, {"jpg", "jpeg", "jpe", "jfif"}},
     {"png", is_png, decode_png, open_png_animation, nullptr, {"png", "apng"}},
+    {"webp", is_webp, decode_webp, open_webp_animation, nullptr, {"webp"}},
     {"icon", is_icon, decode_icon, nullptr, nullptr, {"ico", "cur"}},
     {"gif", is_gif, decode_gif, open_gif_animation, nullptr, {"gif"}},
     {"pcx", is_pcx, decode_pcx, nullptr, nullptr, {"pcx"}},

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "picture/formats/format_table.h"
+#include "picture/formats/wic_win32.h"
 #include "picture/imaging/compose.h"
 #include "picture/picture.h"
 #include "picture/widgets/animation_player_win32.h"
@@ -40,6 +41,7 @@ class PictureBox::State : public WindowBase<PictureBox::State> {
   void on_paint();
   void discard_picture();
   void show_still(ByteSpan bytes, const PictureFormat& format);
+  void compose_see_through();
   bool paints_area_average() const;
 
   BrushHandle background_;
@@ -100,6 +102,10 @@ void PictureBox::State::set_picture(Bytes bytes) {
     } else {
       show_still(kept, *format);
     }
+  } else if (!kept.empty()) {
+    // Bytes none of our decoders knows are offered to the system's own codecs.
+    picture_ = decode_with_platform(kept);
+    compose_see_through();
   }
   if (hwnd()) InvalidateRect(hwnd(), nullptr, FALSE);
 }
@@ -126,8 +132,12 @@ void PictureBox::State::show_still(ByteSpan bytes, const PictureFormat& format) 
     if (std::optional<std::vector<uint8_t>> scaled = streaming->finish())
       scaled_picture_.adopt(std::move(*scaled), size, StretchMode::area_average, picture_version_);
   }
-  // See-through pixels are composed over the background once; scaling then reads opaque pixels.
-  if (picture_->channels == 4) {
+  compose_see_through();
+}
+
+// See-through pixels are composed over the background once; scaling then reads opaque pixels.
+void PictureBox::State::compose_see_through() {
+  if (picture_ && picture_->channels == 4) {
     const ImageView view = picture_->view();
     compose_over(view, MutableImageView{picture_->pixels.bytes.get(), view.width, view.height, view.stride, 4},
                  PixelRect{0, 0, view.width, view.height}, background_bgr_);
