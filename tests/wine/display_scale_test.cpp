@@ -7,9 +7,14 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <vector>
 
+#include "app/main_window_win32.h"
+#include "app/window_definition.h"
 #include "generated/definition_numbers.h"
+#include "win/com.h"
 
 #include "support/app_driver.h"
 
@@ -89,40 +94,30 @@ std::vector<std::pair<int, int>> ink_bands(const ScreenPixels& s, int left, int 
   return bands;
 }
 
-class ScaledWindow : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(program_.started());
-    window_ = program_.wait_for_window("WTWindow", "Korvane");
-    ASSERT_NE(window_, nullptr);
-    program_.settle();
-  }
-  void TearDown() override {
-    if (IsWindow(window_)) PostMessageA(window_, WM_CLOSE, 0, 0);
-  }
-  HWND child(int id) { return find_child_by_id(window_, id); }
+using ScaledWindow = ProgramWindowTest;
 
-  RunningProgram program_;
-  HWND window_ = nullptr;
-};
-
-void expect_scaled(double design, LONG shown, const char* what) {
-  EXPECT_LE(std::fabs(design * scale() - shown), 1.0) << what << ": " << design << " x " << scale();
+void expect_scaled(double design, LONG shown, const char* what, double by = scale()) {
+  EXPECT_LE(std::fabs(design * by - shown), 1.0) << what << ": " << design << " x " << by;
 }
 
-TEST_F(ScaledWindow, ClientAreaAndControlsAreTheirDesignSizesTimesTheScale) {
-  // The client area the definition's 163 x 306 outer size leaves at 96 DPI.
+// The frame (caption bar and borders) around the main window's client area at `dpi`.
+SIZE frame_at(HWND window, int dpi) {
   using AdjustForDpi = BOOL WINAPI(RECT*, DWORD, BOOL, DWORD, UINT);
   auto* adjust = reinterpret_cast<AdjustForDpi*>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "AdjustWindowRectExForDpi")));
-  ASSERT_NE(adjust, nullptr);
   RECT frame{0, 0, 0, 0};
-  adjust(&frame, GetWindowLongA(window_, GWL_STYLE), FALSE, GetWindowLongA(window_, GWL_EXSTYLE), 96);
-  RECT client;
-  GetClientRect(window_, &client);
-  expect_scaled(163 - (frame.right - frame.left), client.right, "client width");
-  expect_scaled(306 - (frame.bottom - frame.top), client.bottom, "client height");
+  if (adjust) adjust(&frame, GetWindowLongA(window, GWL_STYLE), FALSE, GetWindowLongA(window, GWL_EXSTYLE), dpi);
+  return SIZE{frame.right - frame.left, frame.bottom - frame.top};
+}
 
+// The client area the definition's 163 x 306 outer size leaves at 96 DPI.
+SIZE design_client(HWND window) {
+  const SIZE frame = frame_at(window, 96);
+  return SIZE{163 - frame.cx, 306 - frame.cy};
+}
+
+// The main window's visible controls at `by` times their 96-DPI places and sizes.
+void expect_controls(HWND window, double by) {
   struct Design {
     int id;
     int left, top, width, height;
@@ -131,29 +126,82 @@ TEST_F(ScaledWindow, ClientAreaAndControlsAreTheirDesignSizesTimesTheScale) {
                   {kBrowserBoxChildId, 1, 1, 1, 1},          {kLabelChildId, 2, 183, 153, 82}};
   for (const Design& d : controls) {
     SCOPED_TRACE(d.id);
-    HWND h = child(d.id);
+    HWND h = find_child_by_id(window, d.id);
     ASSERT_NE(h, nullptr);
     const RECT r = rect_in_parent(h);
-    expect_scaled(d.left, r.left, "left");
-    expect_scaled(d.top, r.top, "top");
-    expect_scaled(d.width, r.right - r.left, "width");
-    expect_scaled(d.height, r.bottom - r.top, "height");
+    expect_scaled(d.left, r.left, "left", by);
+    expect_scaled(d.top, r.top, "top", by);
+    expect_scaled(d.width, r.right - r.left, "width", by);
+    expect_scaled(d.height, r.bottom - r.top, "height", by);
   }
 }
 
 // The badge's shape is the phone body, (4, 4) to (56, 79) of its 96-DPI picture, scaled.
-TEST_F(ScaledWindow, BadgeShapeScales) {
-  HWND badge = child(kBadgeButtonChildId);
+void expect_badge_shape(HWND badge, double by) {
   ASSERT_NE(badge, nullptr);
   HRGN shape = CreateRectRgn(0, 0, 0, 0);
   ASSERT_EQ(GetWindowRgn(badge, shape), COMPLEXREGION);
   RECT box;
   GetRgnBox(shape, &box);
   DeleteObject(shape);
-  expect_scaled(4, box.left, "left");
-  expect_scaled(4, box.top, "top");
-  expect_scaled(56, box.right, "right");
-  expect_scaled(79, box.bottom, "bottom");
+  expect_scaled(4, box.left, "left", by);
+  expect_scaled(4, box.top, "top", by);
+  expect_scaled(56, box.right, "right", by);
+  expect_scaled(79, box.bottom, "bottom", by);
+}
+
+TEST_F(ScaledWindow, ClientAreaAndControlsAreTheirDesignSizesTimesTheScale) {
+  RECT client;
+  GetClientRect(window_, &client);
+  expect_scaled(design_client(window_).cx, client.right, "client width");
+  expect_scaled(design_client(window_).cy, client.bottom, "client height");
+  expect_controls(window_, scale());
+}
+
+TEST_F(ScaledWindow, BadgeShapeScales) { expect_badge_shape(child(kBadgeButtonChildId), scale()); }
+
+// Moved to a display of another DPI, the window built here takes its size, its controls' places,
+// fonts and badge for that DPI, stays centred, and comes back exactly when moved back.
+TEST(DpiChange, WindowFollowsTheNewDpiAndStaysCentred) {
+  OleSession ole;
+  std::optional<WindowDefinition> definition = read_window_definition(stored_window_definition());
+  ASSERT_TRUE(definition);
+  std::unique_ptr<MainWindow> main = MainWindow::build(*definition);
+  ASSERT_TRUE(main);
+  HWND window = main->window_handle(kMainWindowControlId);
+  RECT before;
+  GetWindowRect(window, &before);
+  auto button_font_height = [&] {
+    LOGFONTW font{};
+    GetObjectW(
+        reinterpret_cast<HFONT>(SendMessageW(find_child_by_id(window, kGenerateButtonChildId), WM_GETFONT, 0, 0)),
+        sizeof font, &font);
+    return font.lfHeight < 0 ? -font.lfHeight : font.lfHeight;
+  };
+  const LONG font_before = button_font_height();
+
+  const int dpi = test_dpi() * 2;
+  RECT suggested{10, 20, 400, 700};  // where the platform would put it: not centred
+  SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+  // The outer size that gives the scaled client area at the new DPI. (Wine keeps drawing the
+  // frame at the system's DPI, so the client area itself is not checked here.)
+  RECT after;
+  GetWindowRect(window, &after);
+  const SIZE frame = frame_at(window, dpi);
+  expect_scaled(design_client(window).cx, after.right - after.left - frame.cx, "client width", dpi / 96.0);
+  expect_scaled(design_client(window).cy, after.bottom - after.top - frame.cy, "client height", dpi / 96.0);
+  expect_controls(window, dpi / 96.0);
+  expect_badge_shape(find_child_by_id(window, kBadgeButtonChildId), dpi / 96.0);
+  EXPECT_NEAR(button_font_height(), 2 * font_before, 1);
+  EXPECT_EQ(after.left, (GetSystemMetrics(SM_CXSCREEN) - (after.right - after.left)) / 2);
+  EXPECT_EQ(after.top, (GetSystemMetrics(SM_CYSCREEN) - (after.bottom - after.top)) / 2);
+
+  RECT back = before;
+  SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(test_dpi(), test_dpi()), reinterpret_cast<LPARAM>(&back));
+  RECT again;
+  GetWindowRect(window, &again);
+  EXPECT_TRUE(EqualRect(&again, &before));
+  EXPECT_EQ(button_font_height(), font_before);
 }
 
 // Every line of the label shows whole: six bands of ink, none wrapped onto a seventh, the last

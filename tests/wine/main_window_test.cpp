@@ -32,19 +32,7 @@ bool has_module(DWORD process_id, const char* name) {
   return found;
 }
 
-class MainWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(program_.started());
-    window_ = program_.wait_for_window("WTWindow", "Korvane");
-    ASSERT_NE(window_, nullptr);
-    program_.settle();
-  }
-  HWND child(int id) { return find_child_by_id(window_, id); }
-
-  RunningProgram program_;
-  HWND window_ = nullptr;
-};
+using MainWindowTest = ProgramWindowTest;
 
 TEST_F(MainWindowTest, FixedFrameCentredOnTheScreen) {
   EXPECT_EQ(class_of(window_), "WTWindow");

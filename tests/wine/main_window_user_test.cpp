@@ -25,22 +25,9 @@ void write_all(const std::string& path, const std::vector<uint8_t>& bytes) {
   f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-class MainWindowUser : public ::testing::Test {
+class MainWindowUser : public ProgramWindowTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(program_.started());
-    window_ = program_.wait_for_window("WTWindow", "Korvane");
-    ASSERT_NE(window_, nullptr);
-    program_.settle();
-  }
-  void TearDown() override {
-    if (IsWindow(window_)) PostMessageA(window_, WM_CLOSE, 0, 0);
-  }
-  HWND child(int id) { return find_child_by_id(window_, id); }
   bool still_running() { return program_.wait_for_exit(300) == STILL_ACTIVE && IsWindow(window_); }
-
-  RunningProgram program_;
-  HWND window_ = nullptr;
 };
 
 // Esc with Ctrl, Shift or Alt leaves the window; Esc alone closes it, whatever came before: a
