@@ -311,7 +311,9 @@ LRESULT MainWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
       destroy_window();
       return 0;
     case WM_DESTROY: on_destroy(); return 0;
-    case WM_DPICHANGED: on_dpi_changed(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam)); return 0;
+    case WM_DPICHANGED:
+      if (lparam) on_dpi_changed(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
+      return 0;
     case kFinishControlsMessage:
       // A posted message comes before the queue's paints: the window and its controls are
       // painted first, so that what the user sees does not wait for this.

@@ -31,8 +31,8 @@ class Button : public Control {
   }
 
  private:
+  FontHandle font_;  // outlives the window that uses it
   WindowHandle window_;
-  FontHandle font_;
 };
 
 // The label paints itself: button face, then its text from the top-left corner, wrapped at
