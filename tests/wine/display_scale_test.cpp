@@ -38,6 +38,23 @@ TEST(DisplayScale, PrefixShowsAtTheTestDpi) {
   ReleaseDC(nullptr, screen);
 }
 
+// The caption bar's buttons are glyphs of Marlett: the prefix has the font itself, not a stand-in.
+TEST(DisplayScale, CaptionBarGlyphFontIsThere) {
+  LOGFONTW wanted{};
+  wanted.lfHeight = -13;
+  wanted.lfCharSet = DEFAULT_CHARSET;
+  lstrcpyW(wanted.lfFaceName, L"Marlett");
+  HFONT font = CreateFontIndirectW(&wanted);
+  HDC screen = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(screen, font);
+  wchar_t face[LF_FACESIZE] = {};
+  GetTextFaceW(screen, LF_FACESIZE, face);
+  SelectObject(screen, old);
+  ReleaseDC(nullptr, screen);
+  DeleteObject(font);
+  EXPECT_STREQ(face, L"Marlett");
+}
+
 // The pixels of a window's rectangle as the screen shows them: 0x00RRGGBB, top row first.
 struct ScreenPixels {
   int width = 0, height = 0;
