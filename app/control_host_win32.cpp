@@ -40,9 +40,19 @@ bool MainWindow::register_drop_window(uint32_t drop_target_id, uint32_t window_c
   return e && window && e->control->register_window(window);
 }
 
+// The avatar is the same on every display: at another DPI the controls are laid out at 96 DPI
+// for the moment of the capture (the picture box, the badge and whatever the badge's edges show
+// of the window beside them, as a 96-DPI display shows them), then laid out again.
 Bytes MainWindow::capture_control(uint32_t control_id) {
   HWND window = window_handle(control_id);
-  return window ? capture_window(window) : Bytes();
+  if (!window) return Bytes();
+  if (dpi_ == kDesignDpi) return capture_window(window);
+  lay_out(kDesignDpi);
+  RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Bytes capture = capture_window(window);
+  lay_out(dpi_);
+  RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  return capture;
 }
 
 Bytes MainWindow::read_file(const char* name) { return korvane::read_file(name); }

@@ -32,6 +32,8 @@ class Control {
   // Work left for after the main window first shows, so that it shows at once (the browser box
   // embeds its control here).
   virtual void finish_after_show() {}
+  // The window has been moved to its place at a new DPI: fonts and pictures follow.
+  virtual void set_dpi(int /*dpi*/) {}
   // Only the browser box offers keys to an embedded object: true when that object took the key.
   virtual bool translate_accelerator(const MSG& /*message*/) { return false; }
 };

@@ -4,6 +4,7 @@
 
 #include "win/colours.h"
 #include "win/device_contexts.h"
+#include "win/dpi.h"
 
 namespace korvane {
 namespace {
@@ -56,7 +57,6 @@ std::unique_ptr<MainWindow> MainWindow::build(const WindowDefinition& definition
 }
 
 bool MainWindow::create_main_window() {
-  HINSTANCE module = GetModuleHandleA(nullptr);
   WindowCreation creation;
   creation.class_name = settings_.class_name.empty() ? kDefaultClassName : settings_.class_name.c_str();
   creation.caption = settings_.caption.c_str();
@@ -77,33 +77,33 @@ bool MainWindow::create_main_window() {
   if (settings_.minimise_button) style |= WS_MINIMIZEBOX;
   if (settings_.always_on_top) ex_style |= WS_EX_TOPMOST;
 
+  // The definition's outer size is that of a 96-DPI display: its client area is what scales.
   const ControlRecord& own = definition_.records[0];
-  int left = own.left, top = own.top;
-  if (settings_.start_position == 1) {
-    left = (GetSystemMetrics(SM_CXSCREEN) - own.width) / 2;
-    top = (GetSystemMetrics(SM_CYSCREEN) - own.height) / 2;
-  }
+  style_ = style;
+  ex_style_ = ex_style;
+  design_client_ = client_size_for_outer(SIZE{own.width, own.height}, style, ex_style, kDesignDpi);
+  // Made at the system's DPI, then sized for the DPI of the display it landed on.
+  SIZE outer = outer_size(system_dpi());
+  POINT place{own.left, own.top};
+  if (settings_.start_position == 1) place = centred(outer);
   creation.ex_style = ex_style;
   creation.style = style;
-  creation.left = left;
-  creation.top = top;
-  creation.width = own.width;
-  creation.height = own.height;
+  creation.left = place.x;
+  creation.top = place.y;
+  creation.width = outer.cx;
+  creation.height = outer.cy;
   if (!create_window(creation)) return false;
 
+  dpi_ = dpi_of_window(hwnd());
+  outer = outer_size(dpi_);
+  if (settings_.start_position == 1) place = centred(outer);
   RECT rect;
   GetWindowRect(hwnd(), &rect);
-  if (rect.right - rect.left != own.width || rect.bottom - rect.top != own.height)
-    MoveWindow(hwnd(), rect.left, rect.top, own.width, own.height, FALSE);
+  if (rect.right - rect.left != outer.cx || rect.bottom - rect.top != outer.cy || rect.left != place.x ||
+      rect.top != place.y)
+    MoveWindow(hwnd(), place.x, place.y, outer.cx, outer.cy, FALSE);
 
-  if (settings_.icon.empty()) {
-    big_icon_ =
-        IconHandle(static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(kApplicationIcon), IMAGE_ICON, 32, 32, 0)));
-    small_icon_ =
-        IconHandle(static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(kApplicationIcon), IMAGE_ICON, 16, 16, 0)));
-  }
-  if (big_icon_) SendMessageA(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon_.get()));
-  if (small_icon_) SendMessageA(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_.get()));
+  load_icons();
   SendMessageA(hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
   if (!settings_.movable) DeleteMenu(GetSystemMenu(hwnd(), FALSE), SC_MOVE, MF_BYCOMMAND);
   return true;
@@ -120,14 +120,7 @@ bool MainWindow::create_controls() {
   int child_id = kFirstChildId;
   for (Entry* e : order) {
     const ControlRecord& r = *e->record;
-    ControlPlace place;
-    place.left = r.left;
-    place.top = r.top;
-    place.width = r.width;
-    place.height = r.height;
-    place.visible = (r.state_flags & kStateVisible) != 0;
-    place.disabled = (r.state_flags & kStateDisabled) != 0;
-    place.tab_stop = (r.state_flags & kStateTabStop) != 0;
+    ControlPlace place = place_of(r, dpi_);
     place.child_id = child_id;
     child_id += kChildIdStep;
     const uint32_t id = r.control_id;
@@ -166,6 +159,55 @@ void MainWindow::arrange_controls() {
   }
   for (Entry& e : controls_)
     ShowWindow(e.control->hwnd(), (e.record->state_flags & kStateVisible) ? SW_SHOWNA : SW_HIDE);
+}
+
+// The application icon at 32 x 32 and 16 x 16 design pixels, taken at the DPI's size from the
+// sizes the icon carries.
+void MainWindow::load_icons() {
+  if (!settings_.icon.empty()) return;
+  HINSTANCE module = GetModuleHandleA(nullptr);
+  auto load = [module](int side) {
+    return IconHandle(
+        static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(kApplicationIcon), IMAGE_ICON, side, side, 0)));
+  };
+  IconHandle big = load(scaled_length(32, dpi_));
+  IconHandle small = load(scaled_length(16, dpi_));
+  if (big) SendMessageA(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.get()));
+  if (small) SendMessageA(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.get()));
+  // The window has let go of the icons these replace.
+  if (big) big_icon_ = std::move(big);
+  if (small) small_icon_ = std::move(small);
+}
+
+ControlPlace MainWindow::place_of(const ControlRecord& record, int dpi) const {
+  ControlPlace design;
+  design.left = record.left;
+  design.top = record.top;
+  design.width = record.width;
+  design.height = record.height;
+  design.visible = (record.state_flags & kStateVisible) != 0;
+  design.disabled = (record.state_flags & kStateDisabled) != 0;
+  design.tab_stop = (record.state_flags & kStateTabStop) != 0;
+  return scaled_place(design, dpi);
+}
+
+SIZE MainWindow::outer_size(int dpi) const {
+  const SIZE client{scaled_length(design_client_.cx, dpi), scaled_length(design_client_.cy, dpi)};
+  return outer_size_for_client(client, style_, ex_style_, dpi);
+}
+
+// Centred on the primary screen, each coordinate truncated toward zero.
+POINT MainWindow::centred(SIZE outer) const {
+  return POINT{(GetSystemMetrics(SM_CXSCREEN) - outer.cx) / 2, (GetSystemMetrics(SM_CYSCREEN) - outer.cy) / 2};
+}
+
+void MainWindow::lay_out(int dpi) {
+  for (Entry& e : controls_) {
+    const ControlPlace place = place_of(*e.record, dpi);
+    SetWindowPos(e.control->hwnd(), nullptr, place.left, place.top, place.width, place.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    e.control->set_dpi(dpi);
+  }
 }
 
 MainWindow::Entry* MainWindow::find(uint32_t control_id) {
@@ -269,6 +311,9 @@ LRESULT MainWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
       destroy_window();
       return 0;
     case WM_DESTROY: on_destroy(); return 0;
+    case WM_DPICHANGED:
+      if (lparam) on_dpi_changed(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
+      return 0;
     case kFinishControlsMessage:
       // A posted message comes before the queue's paints: the window and its controls are
       // painted first, so that what the user sees does not wait for this.
@@ -308,6 +353,22 @@ void MainWindow::on_activate(WPARAM wparam) {
     target = cycle.empty() ? hwnd() : cycle.front();
   }
   SetFocus(target);
+}
+
+// Moved to a display of another DPI: the platform suggests a rectangle; the window takes its
+// place, at the size its client area has at that DPI, or stays centred if it was.
+void MainWindow::on_dpi_changed(int dpi, const RECT& suggested) {
+  RECT now;
+  GetWindowRect(hwnd(), &now);
+  const POINT centre_before = centred(SIZE{now.right - now.left, now.bottom - now.top});
+  const bool was_centred = settings_.start_position == 1 && now.left == centre_before.x && now.top == centre_before.y;
+  dpi_ = usable_dpi(dpi);
+  const SIZE outer = outer_size(dpi_);
+  const POINT place = was_centred ? centred(outer) : POINT{suggested.left, suggested.top};
+  SetWindowPos(hwnd(), nullptr, place.x, place.y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  lay_out(dpi_);
+  load_icons();
+  InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
 void MainWindow::on_destroy() {

@@ -10,6 +10,7 @@
 #include "app/control_win32.h"
 #include "app/handlers.h"
 #include "app/window_definition.h"
+#include "values/display_scale.h"
 #include "win/handles.h"
 #include "win/window_base.h"
 
@@ -52,6 +53,12 @@ class MainWindow : public WindowBase<MainWindow>, public ControlHost {
   bool create_main_window();
   bool create_controls();
   void arrange_controls();
+  ControlPlace place_of(const ControlRecord& record, int dpi) const;
+  SIZE outer_size(int dpi) const;
+  void load_icons();
+  POINT centred(SIZE outer) const;
+  // Every control to its place, font and pictures at `dpi`.
+  void lay_out(int dpi);
   void raise_event(uint32_t control_id, int event, const char* argument = nullptr);
   Entry* find(uint32_t control_id);
   const Entry* find(uint32_t control_id) const;
@@ -64,10 +71,15 @@ class MainWindow : public WindowBase<MainWindow>, public ControlHost {
   void on_paint();
   void on_command(WPARAM wparam, LPARAM lparam);
   void on_activate(WPARAM wparam);
+  void on_dpi_changed(int dpi, const RECT& suggested);
   void on_destroy();
 
   const WindowDefinition& definition_;
   WindowSettings settings_;
+  DWORD style_ = 0;
+  DWORD ex_style_ = 0;
+  SIZE design_client_{};  // the client area at 96 DPI, from the definition's outer size
+  int dpi_ = kDesignDpi;
   IconHandle big_icon_;
   IconHandle small_icon_;
   HWND focus_before_deactivation_ = nullptr;

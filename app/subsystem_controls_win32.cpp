@@ -1,9 +1,11 @@
 // The controls whose kinds live in the picture and services subsystems, adapted to Control:
 // picture box, picture button, file dialog and drop target.
 #include "app/control_win32.h"
+#include "app/picture_for_dpi.h"
 #include "generated/definition_numbers.h"
 #include "picture/widgets/badge_button_win32.h"
 #include "picture/widgets/picture_box_win32.h"
+#include "picture/widgets/picture_button.h"
 #include "services/drop_target_win32.h"
 #include "services/file_dialog.h"
 #include "services/file_dialog_win32.h"
@@ -26,13 +28,24 @@ class PictureBoxControl : public Control {
   std::unique_ptr<PictureBox> box_;
 };
 
+// The button's pictures are made for 96 DPI: at another DPI its normal picture is drawn for it
+// (picture_for_dpi.h), and its shape follows.
 class PictureButtonControl : public Control {
  public:
-  explicit PictureButtonControl(std::unique_ptr<PictureButton> button) : button_(std::move(button)) {}
+  PictureButtonControl(std::unique_ptr<PictureButton> button, Bytes design_picture)
+      : button_(std::move(button)), design_picture_(std::move(design_picture)) {}
   HWND hwnd() const override { return button_->hwnd(); }
+  void set_dpi(int dpi) override {
+    if (dpi == shown_dpi_ || design_picture_.missing()) return;
+    Bytes scaled = dpi == kDesignDpi ? Bytes() : picture_file_for_dpi(design_picture_.span(), dpi);
+    button_->set_normal_picture(scaled.missing() ? design_picture_.span() : scaled.span());
+    shown_dpi_ = dpi;
+  }
 
  private:
   std::unique_ptr<PictureButton> button_;
+  Bytes design_picture_;
+  int shown_dpi_ = kDesignDpi;
 };
 
 // A file dialog keeps its properties in memory and has a hidden window of its own.
@@ -74,7 +87,11 @@ std::unique_ptr<Control> create_picture_button(ByteSpan settings, const ControlP
   std::unique_ptr<PictureButton> button = PictureButton::create(settings, place, parent);
   if (!button) return nullptr;
   button->set_click_handler([events] { events(kEventClicked, nullptr); });
-  return std::make_unique<PictureButtonControl>(std::move(button));
+  std::optional<PictureButtonSettings> parsed = parse_picture_button_settings(settings);
+  auto control =
+      std::make_unique<PictureButtonControl>(std::move(button), parsed ? Bytes::copy_of(parsed->normal) : Bytes());
+  control->set_dpi(place.dpi);
+  return control;
 }
 
 std::unique_ptr<Control> create_file_dialog(ByteSpan settings, const ControlPlace& place, HWND parent) {

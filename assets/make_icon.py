@@ -1,18 +1,26 @@
 #!/usr/bin/env python3
-"""Writes korvane.ico, the application icon, at 48, 32, 24 and 16 pixels in 32-bit colour.
+"""Writes korvane.ico, the application icon, at every standard size from 16 to 256 pixels in
+32-bit colour: 16, 20, 24 and 32 for 100 to 200 % small icons, 32, 40, 48 and 64 for big ones,
+96, 128 and 256 for the shell's larger views. The 256-pixel image is stored as a PNG, as Windows
+stores its own (a quarter of a megabyte as a bitmap); the others as bitmaps with their masks.
 
 The artwork: a rounded square in a blue gradient holding a white head-and-shoulders portrait,
 with a small grey phone at its lower right (the avatar with its badge). Each pixel is the
-coverage-weighted mix of 8 x 8 sample points, so the edges are smooth at every size; the samples
-sit on a fixed grid, so the output is the same on every machine.
+coverage-weighted mix of a grid of sample points (8 x 8 up to 64 pixels, fewer above, where a
+pixel is a smaller part of the edge), so the edges are smooth at every size; the samples sit on a
+fixed grid, so the output is the same on every machine.
 
 Usage: make_icon.py KORVANE.ico
 """
 import struct
 import sys
+import zlib
 
-SIZES = (48, 32, 24, 16)
-SAMPLES = 8
+SIZES = (256, 128, 96, 64, 48, 40, 32, 24, 20, 16)
+
+
+def samples_for(size):
+    return 8 if size <= 64 else 4 if size <= 128 else 2
 
 
 def rounded_rect(u, v, left, top, right, bottom, radius):
@@ -46,15 +54,16 @@ def shape_at(u, v):
 def render(size):
     """Rows top first of (b, g, r, a)."""
     rows = []
-    n = SAMPLES * SAMPLES
+    samples = samples_for(size)
+    n = samples * samples
     for y in range(size):
         row = []
         for x in range(size):
             r = g = b = covered = 0
-            for sy in range(SAMPLES):
-                for sx in range(SAMPLES):
-                    u = (x + (sx + 0.5) / SAMPLES) / size
-                    v = (y + (sy + 0.5) / SAMPLES) / size
+            for sy in range(samples):
+                for sx in range(samples):
+                    u = (x + (sx + 0.5) / samples) / size
+                    v = (y + (sy + 0.5) / samples) / size
                     c = shape_at(u, v)
                     if c is not None:
                         r += c[0]
@@ -85,12 +94,27 @@ def icon_image(size):
     return header + bytes(colour) + bytes(mask)
 
 
+def png_image(size):
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    raw = bytearray()
+    for row in render(size):
+        raw.append(0)  # no filter
+        for b, g, r, a in row:
+            raw += bytes((r, g, b, a))
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)  # 8-bit RGBA
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) +
+            chunk(b"IEND", b""))
+
+
 def ico_bytes():
-    images = [icon_image(s) for s in SIZES]
+    images = [png_image(s) if s == 256 else icon_image(s) for s in SIZES]
     out = bytearray(struct.pack("<HHH", 0, 1, len(images)))
     offset = 6 + 16 * len(images)
     for size, data in zip(SIZES, images):
-        out += struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(data), offset)
+        side = size % 256  # 256 is written as 0
+        out += struct.pack("<BBBBHHII", side, side, 0, 0, 1, 32, len(data), offset)
         offset += len(data)
     for data in images:
         out += data

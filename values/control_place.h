@@ -1,6 +1,7 @@
 // What the window builder hands every control's create operation besides its settings record:
-// the place and outer size in the parent's client area, the state bits of the definition, and
-// the child identifier the control's window gets.
+// the place and outer size in the parent's client area, the state bits of the definition, the
+// child identifier the control's window gets, and the DPI the place is already scaled to (what
+// the control draws, fonts and pictures, follows it).
 #pragma once
 #include <cstdint>
 
@@ -15,6 +16,7 @@ struct ControlPlace {
   bool disabled = false;
   bool tab_stop = false;
   int32_t child_id = 0;
+  int32_t dpi = 96;
 };
 
 }  // namespace korvane

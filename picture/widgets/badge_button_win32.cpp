@@ -148,6 +148,10 @@ class PictureButton::Window : public WindowBase<PictureButton::Window> {
 
   bool create(const ControlPlace& place, HWND parent);
   void load_pictures(const PictureButtonSettings& settings);
+  void set_normal_picture(ByteSpan picture) {
+    normal_ = bitmap_from_picture(picture);
+    apply_shape();
+  }
   void apply_shape();
   void apply_checked() { state_ = toggle_ && checked_ ? ButtonState::pressed : ButtonState::normal; }
 
@@ -328,6 +332,7 @@ std::unique_ptr<PictureButton> PictureButton::create(ByteSpan settings_record, c
 
 HWND PictureButton::hwnd() const { return window_->hwnd(); }
 void PictureButton::set_click_handler(std::function<void()> handler) { window_->on_click_ = std::move(handler); }
+void PictureButton::set_normal_picture(ByteSpan picture) { window_->set_normal_picture(picture); }
 ButtonState PictureButton::state() const { return window_->state_; }
 bool PictureButton::checked() const { return window_->checked_; }
 

@@ -28,6 +28,9 @@ class PictureButton {
   // Null once the window has been destroyed (with its parent, for instance).
   HWND hwnd() const;
   void set_click_handler(std::function<void()> handler);
+  // Replaces the normal picture (the same picture drawn for another DPI, say) and rebuilds the
+  // shape from it.
+  void set_normal_picture(ByteSpan picture);
 
   ButtonState state() const;
   bool checked() const;

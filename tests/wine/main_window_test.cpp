@@ -32,19 +32,7 @@ bool has_module(DWORD process_id, const char* name) {
   return found;
 }
 
-class MainWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(program_.started());
-    window_ = program_.wait_for_window("WTWindow", "Korvane");
-    ASSERT_NE(window_, nullptr);
-    program_.settle();
-  }
-  HWND child(int id) { return find_child_by_id(window_, id); }
-
-  RunningProgram program_;
-  HWND window_ = nullptr;
-};
+using MainWindowTest = ProgramWindowTest;
 
 TEST_F(MainWindowTest, FixedFrameCentredOnTheScreen) {
   EXPECT_EQ(class_of(window_), "WTWindow");
@@ -65,7 +53,7 @@ TEST_F(MainWindowTest, FixedFrameCentredOnTheScreen) {
 
 // Wine answers WM_GETICON from another process with no icon, so the icon is checked where the
 // window takes it from: the program's own resource, in every size it carries, 32-bit colour.
-TEST(ApplicationIcon, CarriesFourSizesInThirtyTwoBitColour) {
+TEST(ApplicationIcon, CarriesEveryStandardSizeInThirtyTwoBitColour) {
   HMODULE exe = LoadLibraryExA((program_folder() + "korvane.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(exe, nullptr);
   HRSRC group = FindResourceA(exe, MAKEINTRESOURCEA(1), reinterpret_cast<LPCSTR>(RT_GROUP_ICON));
@@ -79,8 +67,8 @@ TEST(ApplicationIcon, CarriesFourSizesInThirtyTwoBitColour) {
     sizes.push_back(entry[0]);
     EXPECT_EQ(entry[6] | entry[7] << 8, 32);  // bits per pixel
   }
-  EXPECT_EQ(sizes, (std::vector<int>{48, 32, 24, 16}));
-  for (int size : {32, 16}) {
+  EXPECT_EQ(sizes, (std::vector<int>{0, 128, 96, 64, 48, 40, 32, 24, 20, 16}));  // 0 stands for 256
+  for (int size : {256, 48, 32, 24, 20, 16}) {
     HANDLE icon = LoadImageA(exe, MAKEINTRESOURCEA(1), IMAGE_ICON, size, size, 0);
     EXPECT_NE(icon, nullptr) << size;
     if (icon) DestroyIcon(static_cast<HICON>(icon));

@@ -25,22 +25,9 @@ void write_all(const std::string& path, const std::vector<uint8_t>& bytes) {
   f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-class MainWindowUser : public ::testing::Test {
+class MainWindowUser : public ProgramWindowTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(program_.started());
-    window_ = program_.wait_for_window("WTWindow", "Korvane");
-    ASSERT_NE(window_, nullptr);
-    program_.settle();
-  }
-  void TearDown() override {
-    if (IsWindow(window_)) PostMessageA(window_, WM_CLOSE, 0, 0);
-  }
-  HWND child(int id) { return find_child_by_id(window_, id); }
   bool still_running() { return program_.wait_for_exit(300) == STILL_ACTIVE && IsWindow(window_); }
-
-  RunningProgram program_;
-  HWND window_ = nullptr;
 };
 
 // Esc with Ctrl, Shift or Alt leaves the window; Esc alone closes it, whatever came before: a
@@ -96,9 +83,10 @@ TEST_F(MainWindowUser, TabWithTheFocusOutsideTheCycleIsSwallowed) {
 }
 
 // The label's pixels on the screen against the label drawn here by the rule it follows: the
-// default GUI font in black on the button face, from the top-left corner, lines broken where
-// they are too wide, and nothing below 82 pixels.
-TEST_F(MainWindowUser, LabelShowsItsTextFromTheTopLeftWrappedAndCut) {
+// default GUI font's face in black on the button face, from the top-left corner, lines broken
+// where they are too wide, at the largest size, from the default one down, at which the whole
+// text shows inside the label: six lines, none wrapped, the last above its bottom edge.
+TEST_F(MainWindowUser, LabelShowsItsWholeTextFromTheTopLeft) {
   HWND label = child(kLabelChildId);
   ASSERT_NE(label, nullptr);
   RECT on_screen;
@@ -107,7 +95,7 @@ TEST_F(MainWindowUser, LabelShowsItsTextFromTheTopLeftWrappedAndCut) {
   ASSERT_EQ(on_screen.bottom - on_screen.top, 82);
   constexpr int kWidth = 153, kHeight = 82 + 6;  // and a strip of the window below it
 
-  auto pixels_of = [](HDC dc) {
+  auto pixels_of = [](HDC dc, HBITMAP bitmap) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = kWidth;
@@ -115,55 +103,60 @@ TEST_F(MainWindowUser, LabelShowsItsTextFromTheTopLeftWrappedAndCut) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     std::vector<uint32_t> out(size_t{kWidth} * kHeight);
-    HBITMAP bitmap = static_cast<HBITMAP>(GetCurrentObject(dc, OBJ_BITMAP));
     GetDIBits(dc, bitmap, 0, kHeight, out.data(), &info, DIB_RGB_COLORS);
     for (uint32_t& p : out) p &= 0xFFFFFF;
     return out;
   };
 
   HDC screen = GetDC(nullptr);
-  HDC shown_dc = CreateCompatibleDC(screen);
-  HBITMAP shown_bitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);
-  HGDIOBJ old_shown = SelectObject(shown_dc, shown_bitmap);
-  BitBlt(shown_dc, 0, 0, kWidth, kHeight, screen, on_screen.left, on_screen.top, SRCCOPY);
-  SelectObject(shown_dc, old_shown);
-
-  HDC expected_dc = CreateCompatibleDC(screen);
-  HBITMAP expected_bitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);
-  HGDIOBJ old_expected = SelectObject(expected_dc, expected_bitmap);
-  RECT all{0, 0, kWidth, kHeight};
-  FillRect(expected_dc, &all, GetSysColorBrush(COLOR_BTNFACE));
-  HRGN cut = CreateRectRgn(0, 0, kWidth, 82);
-  SelectClipRgn(expected_dc, cut);
-  SelectObject(expected_dc, GetStockObject(DEFAULT_GUI_FONT));
-  SetBkMode(expected_dc, TRANSPARENT);
-  SetTextColor(expected_dc, RGB(0, 0, 0));
-  const std::wstring text = to_wide(window_text(label));
-  RECT area{0, 0, kWidth, 82};
-  DrawTextW(expected_dc, text.c_str(), -1, &area, DT_WORDBREAK);
-  SelectObject(expected_dc, old_expected);
-
-  SelectObject(shown_dc, shown_bitmap);
-  SelectObject(expected_dc, expected_bitmap);
-  const std::vector<uint32_t> shown = pixels_of(shown_dc), expected = pixels_of(expected_dc);
-  ReleaseDC(nullptr, screen);
-
-  // The expected drawing really is cut: its text runs on past the label's bottom edge.
-  RECT needed{0, 0, kWidth, 0};
-  DrawTextW(expected_dc, text.c_str(), -1, &needed, DT_WORDBREAK | DT_CALCRECT);
-  EXPECT_GT(needed.bottom, 82);
-  int differing = 0, ink = 0;
-  for (size_t i = 0; i < shown.size(); ++i) {
-    differing += shown[i] != expected[i];
-    ink += shown[i] == 0;
-  }
-  EXPECT_EQ(differing, 0);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);
+  HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
+  BitBlt(dc, 0, 0, kWidth, kHeight, screen, on_screen.left, on_screen.top, SRCCOPY);
+  SelectObject(dc, old_bitmap);
+  const std::vector<uint32_t> shown = pixels_of(dc, bitmap);
+  int ink = 0;
+  for (uint32_t p : shown) ink += p == 0;
   EXPECT_GT(ink, 500);
-  DeleteObject(cut);
-  DeleteDC(shown_dc);
-  DeleteDC(expected_dc);
-  DeleteObject(shown_bitmap);
-  DeleteObject(expected_bitmap);
+
+  const std::wstring text = to_wide(window_text(label));
+  LOGFONTW face{};
+  GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof face, &face);
+  int matched_height = 0;
+  bool larger_fitted = false;
+  RECT needed{};
+  for (int height = face.lfHeight < 0 ? -face.lfHeight : face.lfHeight; height > 1 && !matched_height; --height) {
+    LOGFONTW sized = face;
+    sized.lfHeight = -height;
+    sized.lfWidth = 0;
+    HFONT font = CreateFontIndirectW(&sized);
+    old_bitmap = SelectObject(dc, bitmap);
+    HGDIOBJ old_font = SelectObject(dc, font);
+    RECT all{0, 0, kWidth, kHeight};
+    FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    RECT area{0, 0, kWidth, 82};
+    DrawTextW(dc, text.c_str(), -1, &area, DT_WORDBREAK);
+    needed = RECT{0, 0, kWidth, 0};
+    DrawTextW(dc, text.c_str(), -1, &needed, DT_WORDBREAK | DT_CALCRECT);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old_font);
+    SelectObject(dc, old_bitmap);
+    DeleteObject(font);
+    const bool fits = needed.bottom == 6 * metrics.tmHeight && needed.bottom <= 82;
+    if (pixels_of(dc, bitmap) == shown) {
+      matched_height = height;
+      EXPECT_TRUE(fits) << "a line wrapped or fell below the label";
+      EXPECT_FALSE(larger_fitted) << "drawn smaller than it needed to be";
+    }
+    larger_fitted = larger_fitted || fits;
+  }
+  EXPECT_GT(matched_height, 0) << "the label is not drawn in the default GUI font's face at any size";
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+  ReleaseDC(nullptr, screen);
 }
 
 // Started from another folder, the program works in its own: its open dialog, which starts in

@@ -232,4 +232,15 @@ std::string message_box_text(HWND box) {
   return text ? window_text(text) : std::string();
 }
 
+void ProgramWindowTest::SetUp() {
+  ASSERT_TRUE(program_.started());
+  window_ = program_.wait_for_window("WTWindow", "Korvane");
+  ASSERT_NE(window_, nullptr);
+  program_.settle();
+}
+
+void ProgramWindowTest::TearDown() {
+  if (IsWindow(window_)) PostMessageA(window_, WM_CLOSE, 0, 0);
+}
+
 }  // namespace korvane::test

@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -71,5 +73,17 @@ HWND file_name_box(HWND dialog);
 // `name` into its name box and confirms, or cancels when `name` is null. What the name box
 // proposed when the dialog came up; empty when no dialog came.
 std::string answer_file_dialog(const RunningProgram& program, HWND main, const char* name);
+
+// A test with korvane.exe started and its main window up and idle; the window is asked to close
+// at the end if it is still there.
+class ProgramWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  HWND child(int id) const { return find_child_by_id(window_, id); }
+
+  RunningProgram program_;
+  HWND window_ = nullptr;
+};
 
 }  // namespace korvane::test
