@@ -1,5 +1,6 @@
 #include "picture/gif_player_win32.h"
 
+#include "picture/avatar_renderer.h"
 #include "win/device_contexts.h"
 
 namespace korvane {
@@ -29,6 +30,12 @@ void GifPlayer::paint(HDC dc, SIZE size, StretchMode mode) {
   if (scaled_canvas_.ensure(canvas->view(), size, mode, canvas_version_)) scaled_canvas_.draw(dc);
 }
 
+Bytes GifPlayer::make_avatar(uint32_t window_background) {
+  Lock::Held held(canvas_lock_);
+  const GifCanvas* canvas = animation_->canvas();
+  return make_avatar_file(AvatarPicture{canvas ? canvas->view() : ImageView{}}, window_background);
+}
+
 DWORD WINAPI GifPlayer::main(void* self) {
   static_cast<GifPlayer*>(self)->play_frames();
   return 0;
@@ -46,7 +53,7 @@ bool GifPlayer::wait_unless_stopped(ULONGLONG milliseconds) {
 }
 
 void GifPlayer::play_frames() {
-  WindowDc dc = WindowDc::client(window_);
+  WindowDc dc = WindowDc::client_beside_children(window_);
   const StretchMode mode = current_stretch_mode(dc.get());
   {
     Lock::Held held(canvas_lock_);
@@ -64,7 +71,7 @@ void GifPlayer::play_frames() {
       const GifCanvas* canvas = animation_->canvas();
       if (canvas && dc && IsWindow(window_)) {
         // Only the part of the scaled copy that the step changed is scaled again and drawn,
-        // straight into the window, over the badge too, which shows again at its next paint.
+        // straight into the window, around the badge, which stays as it is.
         const PixelRect changed[2] = {change.restored, change.drawn};
         PixelRect redrawn[2];
         if (scaled_canvas_.ensure_changed(canvas->view(), client_size(window_), mode, canvas_version_, changed, 2,

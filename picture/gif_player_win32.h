@@ -1,6 +1,7 @@
 // The GIF player: a thread of the picture box that composes an animation's frames on its canvas
-// at the GIF's pace and draws each, scaled, straight into the box's window. Painting on the
-// user-interface thread takes the same canvas lock, so a paint never sees half a frame.
+// at the GIF's pace and draws each, scaled, straight into the box's window, around the box's
+// child windows (the badge stays on top of every frame). Painting and the avatar, on the
+// user-interface thread, take the same canvas lock, so neither sees half a frame.
 //
 // Stop handshake: stop() asks, wakes a player that is waiting for its next frame, and waits for
 // the thread to end; a frame being composed is finished first. The player never waits for the
@@ -12,6 +13,7 @@
 
 #include "picture/gif_animation.h"
 #include "picture/scaled_picture_win32.h"
+#include "values/bytes.h"
 #include "win/handles.h"
 #include "win/sync.h"
 
@@ -32,6 +34,9 @@ class GifPlayer {
   // The current canvas, scaled to `size`, into `dc`; nothing before the first frame.
   void paint(HDC dc, SIZE size, StretchMode mode);
 
+  // The avatar file of the current canvas (avatar_renderer.h), taken under the canvas lock; before
+  // the first frame, of the box's white.
+  Bytes make_avatar(uint32_t window_background);
   // The running player's thread (borrowed), or null.
   HANDLE thread() const { return thread_.get(); }
 

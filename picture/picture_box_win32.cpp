@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "picture/avatar_renderer.h"
 #include "picture/gif.h"
 #include "picture/gif_animation.h"
 #include "picture/gif_player_win32.h"
@@ -10,6 +11,7 @@
 #include "picture/picture.h"
 #include "picture/picture_box.h"
 #include "picture/scaled_picture_win32.h"
+#include "picture/true_colour.h"
 #include "win/colours.h"
 #include "win/device_contexts.h"
 #include "win/live_counts.h"
@@ -33,6 +35,7 @@ class PictureBox::State : public WindowBase<PictureBox::State> {
   bool create(const ControlPlace& place, HWND parent) { return create_window(child_window(kClassName, place, parent)); }
   HANDLE player_thread() const { return player_ ? player_->thread() : nullptr; }
   void set_picture(Bytes bytes);
+  Bytes make_avatar(uint32_t window_background) const;
 
  private:
   friend class WindowBase<PictureBox::State>;
@@ -159,6 +162,33 @@ void PictureBox::State::show_still(ByteSpan bytes, PictureKind kind) {
   }
 }
 
+Bytes PictureBox::State::make_avatar(uint32_t window_background) const {
+  AvatarPicture shown;  // no picture: the box's white
+  std::optional<TrueColourImage> icon;
+  if (picture_) {
+    switch (picture_->kind) {
+      case PictureKind::icon:
+      case PictureKind::cursor:
+        // The chosen image over white, at its own size (the screen stretches the system icon).
+        icon = to_true_colour(*picture_, picture_bytes_.span());
+        if (icon) {
+          const ptrdiff_t row = static_cast<ptrdiff_t>(icon->width) * 3;
+          shown.pixels = ImageView{icon->pixels.data() + row * (icon->height - 1), icon->width, icon->height, -row, 3};
+        }
+        break;
+      case PictureKind::gif:
+        if (player_) return player_->make_avatar(window_background);
+        if (single_image_) shown.pixels = single_image_->view();
+        break;
+      default:
+        shown.pixels = true_colour_.view;
+        shown.orientation = picture_->orientation;
+        break;
+    }
+  }
+  return make_avatar_file(shown, window_background);
+}
+
 PictureBox::PictureBox() = default;
 PictureBox::~PictureBox() = default;
 
@@ -180,6 +210,10 @@ void PictureBox::set_picture(ByteSpan bytes) {
 
 void PictureBox::set_picture(Bytes bytes) {
   if (state_) state_->set_picture(std::move(bytes));
+}
+
+Bytes PictureBox::make_avatar(uint32_t window_background) const {
+  return state_ ? state_->make_avatar(window_background) : Bytes();
 }
 
 HANDLE PictureBox::player_thread() const { return state_ ? state_->player_thread() : nullptr; }
