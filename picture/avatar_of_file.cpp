@@ -59,9 +59,7 @@ Bytes avatar_of_picture_file(ByteSpan bytes, uint32_t window_background, DecodeF
       *why = DecodeFailure::unsupported;
       return Bytes();
     }
-    const ptrdiff_t row = static_cast<ptrdiff_t>(icon->width) * 3;
-    const ImageView view{icon->pixels.data() + row * (icon->height - 1), icon->width, icon->height, -row, 3};
-    return drawn_or_failure(AvatarPicture{view}, window_background, why);
+    return drawn_or_failure(AvatarPicture{bottom_up_view(*icon)}, window_background, why);
   }
   const TrueColourPicture shown = true_colour_of(*picture);
   if (!shown.view.rows) {

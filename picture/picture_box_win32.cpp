@@ -51,6 +51,9 @@ class PictureBox::State : public WindowBase<PictureBox::State> {
   std::optional<DecodedPicture> picture_;
   TrueColourPicture true_colour_;  // bmp, jpeg, pcx: the pixels the scaler reads
   IconHandle icon_;                // icon and cursor kinds
+  // The chosen icon image over white, scaled as any picture where it can be drawn without the
+  // system (DIB-form images), so that the screen and the avatar show the same pixels.
+  std::optional<TrueColourImage> icon_pixels_;
   std::optional<GifCanvas> single_image_;
   uint64_t picture_version_ = 0;  // bumped by every set picture; keys the scaled cache
   ScaledImage scaled_picture_;
@@ -80,7 +83,12 @@ void PictureBox::State::on_paint() {
   switch (picture_->kind) {
     case PictureKind::icon:
     case PictureKind::cursor:
-      if (icon_) DrawIconEx(dc, 0, 0, icon_.get(), size.cx, size.cy, 0, nullptr, DI_NORMAL);
+      if (icon_pixels_) {
+        if (scaled_picture_.ensure(bottom_up_view(*icon_pixels_), size, mode, picture_version_))
+          scaled_picture_.draw(dc);
+      } else if (icon_) {
+        DrawIconEx(dc, 0, 0, icon_.get(), size.cx, size.cy, 0, nullptr, DI_NORMAL);
+      }
       return;
     case PictureKind::gif:
       if (single_image_) {
@@ -102,6 +110,7 @@ void PictureBox::State::discard_picture() {
   player_.reset();
   single_image_.reset();
   icon_.reset();
+  icon_pixels_.reset();
   true_colour_ = TrueColourPicture{};
   picture_.reset();
   scaled_picture_ = ScaledImage{};
@@ -156,7 +165,8 @@ void PictureBox::State::show_still(ByteSpan bytes, PictureKind kind) {
       scaled_picture_.adopt(std::move(*scaled), size, StretchMode::area_average, picture_version_);
   }
   if (picture_->kind == PictureKind::icon || picture_->kind == PictureKind::cursor) {
-    icon_ = make_system_icon(bytes, picture_->icon_image);
+    icon_pixels_ = to_true_colour(*picture_, bytes);
+    if (!icon_pixels_) icon_ = make_system_icon(bytes, picture_->icon_image);
   } else {
     true_colour_ = true_colour_of(*picture_);
   }
@@ -164,17 +174,11 @@ void PictureBox::State::show_still(ByteSpan bytes, PictureKind kind) {
 
 Bytes PictureBox::State::make_avatar(uint32_t window_background) const {
   AvatarPicture shown;  // no picture: the box's white
-  std::optional<TrueColourImage> icon;
   if (picture_) {
     switch (picture_->kind) {
       case PictureKind::icon:
       case PictureKind::cursor:
-        // The chosen image over white, at its own size (the screen stretches the system icon).
-        icon = to_true_colour(*picture_, picture_bytes_.span());
-        if (icon) {
-          const ptrdiff_t row = static_cast<ptrdiff_t>(icon->width) * 3;
-          shown.pixels = ImageView{icon->pixels.data() + row * (icon->height - 1), icon->width, icon->height, -row, 3};
-        }
+        if (icon_pixels_) shown.pixels = bottom_up_view(*icon_pixels_);
         break;
       case PictureKind::gif:
         if (player_) return player_->make_avatar(window_background);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "picture/picture.h"
+#include "picture/scaler.h"
 
 namespace korvane {
 
@@ -20,6 +21,12 @@ struct TrueColourImage {
 };
 
 std::optional<TrueColourImage> to_true_colour(const DecodedPicture& picture, ByteSpan bytes);
+
+// The scaler's view of an image's bottom-up rows.
+inline ImageView bottom_up_view(const TrueColourImage& image) {
+  const ptrdiff_t row = static_cast<ptrdiff_t>(image.width) * 3;
+  return ImageView{image.pixels.data() + row * (image.height - 1), image.width, image.height, -row, 3};
+}
 
 // A 24-bit BMP file of the image: 54-byte header, rows bottom-up padded to 4 bytes.
 std::vector<uint8_t> encode_bmp24(const TrueColourImage& image);

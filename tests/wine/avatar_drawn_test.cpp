@@ -148,12 +148,22 @@ struct ScreenCase {
   std::vector<uint8_t> (*file)();
 };
 
+std::vector<uint8_t> single_image_gif() {
+  // A frame smaller than its screen, at an offset: the box shows the frame alone.
+  GifTestImage image = gif_solid(3, 2, 40, 30, 0);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) image.indices[size_t(y) * 40 + x] = uint8_t((x / 4 + y / 3) % 4);
+  return make_gif(50, 40, {0xFF0000, 0x00FF00, 0x0000FF, 0x808080}, {image});
+}
+
 std::ostream& operator<<(std::ostream& out, const ScreenCase& c) { return out << c.name; }
 
 const ScreenCase kScreenCases[] = {
     {"jpeg", [] { return test::jpeg_file_of(test::patterned_image(300, 200)); }},
     {"bmp", [] { return test::bmp_file_of(test::patterned_image(100, 50)); }},
     {"playing_gif", slow_animation},
+    {"single_image_gif", single_image_gif},
+    {"ico", test::icon_file_with_transparent_border},
     {"nothing", [] { return std::vector<uint8_t>(); }},
 };
 
@@ -265,14 +275,6 @@ DWORD run_avatar_tool(const std::string& picture, const std::string& avatar) {
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return code;
-}
-
-std::vector<uint8_t> single_image_gif() {
-  // A frame smaller than its screen, at an offset: the box shows the frame alone.
-  GifTestImage image = gif_solid(3, 2, 40, 30, 0);
-  for (int y = 0; y < 30; ++y)
-    for (int x = 0; x < 40; ++x) image.indices[size_t(y) * 40 + x] = uint8_t((x / 4 + y / 3) % 4);
-  return make_gif(50, 40, {0xFF0000, 0x00FF00, 0x0000FF, 0x808080}, {image});
 }
 
 // PCX has no writer of our own: ImageMagick converts a BMP.
