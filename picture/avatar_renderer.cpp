@@ -50,8 +50,18 @@ bool draw_box(const AvatarPicture& picture, std::vector<uint8_t>& frame) {
   }
   int32_t stored_width = kFrameWidth, stored_height = kFrameHeight;
   stored_size_for(picture.orientation, stored_width, stored_height);
-  scale_area_average(
-      source, MutableImageView{frame.data(), stored_width, stored_height, static_cast<ptrdiff_t>(stored_width) * 3, 3});
+  if (source.width == stored_width && source.height == stored_height) {
+    // Area averaging to the same size gives each pixel as it is: copied (the window hands over
+    // the box's own scaled pixels this way).
+    uint8_t* out = frame.data();
+    for (int32_t y = 0; y < source.height; ++y) {
+      const uint8_t* in = source.rows + static_cast<ptrdiff_t>(y) * source.stride;
+      for (int32_t x = 0; x < source.width; ++x, in += source.bytes_per_pixel, out += 3) std::memcpy(out, in, 3);
+    }
+  } else {
+    scale_area_average(source, MutableImageView{frame.data(), stored_width, stored_height,
+                                                static_cast<ptrdiff_t>(stored_width) * 3, 3});
+  }
   return orient_pixels(frame, stored_width, stored_height, 3, picture.orientation);
 }
 

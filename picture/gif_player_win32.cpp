@@ -32,6 +32,12 @@ void GifPlayer::paint(HDC dc, SIZE size, StretchMode mode) {
 
 Bytes GifPlayer::make_avatar(uint32_t window_background) {
   Lock::Held held(canvas_lock_);
+  // The scaled canvas when it is the avatar's frame already (see PictureBox::make_avatar).
+  const SIZE size = client_size(window_);
+  if (size.cx == kPictureBoxWidth && size.cy == kPictureBoxHeight &&
+      scaled_canvas_.fits(size.cx, size.cy, StretchMode::area_average, canvas_version_)) {
+    return make_avatar_file(AvatarPicture{scaled_canvas_.kept()}, window_background);
+  }
   const GifCanvas* canvas = animation_->canvas();
   return make_avatar_file(AvatarPicture{canvas ? canvas->view() : ImageView{}}, window_background);
 }

@@ -173,6 +173,15 @@ void PictureBox::State::show_still(ByteSpan bytes, PictureKind kind) {
 }
 
 Bytes PictureBox::State::make_avatar(uint32_t window_background) const {
+  if (player_) return player_->make_avatar(window_background);
+  // What the box keeps when it is the avatar's frame already: the picture area-averaged to the
+  // avatar's size and turned (scaling it to its own size copies it as it is). Otherwise, on a
+  // display that shows nearest pixels or before the first paint, it is scaled again.
+  const SIZE size = client_size(hwnd());
+  if (size.cx == kPictureBoxWidth && size.cy == kPictureBoxHeight &&
+      scaled_picture_.fits(size.cx, size.cy, StretchMode::area_average, picture_version_)) {
+    return make_avatar_file(AvatarPicture{scaled_picture_.kept()}, window_background);
+  }
   AvatarPicture shown;  // no picture: the box's white
   if (picture_) {
     switch (picture_->kind) {
@@ -181,7 +190,6 @@ Bytes PictureBox::State::make_avatar(uint32_t window_background) const {
         if (icon_pixels_) shown.pixels = bottom_up_view(*icon_pixels_);
         break;
       case PictureKind::gif:
-        if (player_) return player_->make_avatar(window_background);
         if (single_image_) shown.pixels = single_image_->view();
         break;
       default:

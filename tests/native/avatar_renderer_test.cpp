@@ -83,6 +83,17 @@ TEST(AvatarRenderer, EnlargedBottomUpPictureIsAreaAveraged) {
   expect_window_look(*images, area_averaged(bottom_up, kBox, kBox), 0xF0F0F0);
 }
 
+// The window hands over what its box keeps, already scaled to the box: taken pixel for pixel.
+TEST(AvatarRenderer, PictureOfTheBoxsSizeIsTakenAsItIs) {
+  std::vector<uint8_t> kept = stripes(kBox, kBox, 4);
+  std::vector<uint8_t> bgr(kBox * kBox * 3);
+  for (size_t i = 0; i < size_t{kBox} * kBox; ++i) std::memcpy(&bgr[i * 3], &kept[i * 4], 3);
+  const std::optional<AvatarImages> images =
+      render_avatar(AvatarPicture{ImageView{kept.data(), kBox, kBox, kBox * 4, 4}}, 0);
+  ASSERT_TRUE(images);
+  expect_window_look(*images, bgr, 0);
+}
+
 TEST(AvatarRenderer, NoPictureGivesTheWhiteBox) {
   const std::optional<AvatarImages> images = render_avatar(AvatarPicture{}, 0xF0F0F0);
   ASSERT_TRUE(images);
