@@ -207,22 +207,23 @@ TEST(AvatarDrawn, CoveredOrPartlyOffTheScreenGivesTheSameBytes) {
   test::dispatch_messages(200);
 }
 
-// Every capture of the badge's area while an animation of fast frames plays holds the badge's
+// Every capture of the badge's area over a second while an animation plays holds the badge's
 // body, and the frames do change under it.
 TEST(AvatarDrawn, BadgeStaysOverEveryFrameOfAPlayingAnimation) {
   Scene& scene = Scene::get();
   std::vector<GifTestImage> frames;
   for (uint8_t f = 0; f < 2; ++f) {
     GifTestImage image = gif_solid(0, 0, 150, 150, f);
-    image.delay = 5;
+    image.delay = 10;
     frames.push_back(image);
   }
   scene.show(make_gif(150, 150, {0xFF0000, 0x0000FF}, frames), 100);
   const BmpView badge = *view_bmp(ByteSpan{kBadgePicture, kBadgePictureSize});
   int without_badge = 0;
   std::vector<uint32_t> seen_beside;
-  for (int shot = 0; shot < 10; ++shot) {
-    test::dispatch_messages(100);
+  // 70 ms apart against frames of 100 ms: the shots fall at every phase of the two frames.
+  for (int shot = 0; shot < 15; ++shot) {
+    test::dispatch_messages(70);
     const Bytes capture = capture_window(scene.box().hwnd());
     const std::optional<BmpView> box = view_bmp(capture.span());
     ASSERT_TRUE(box);
@@ -240,24 +241,6 @@ TEST(AvatarDrawn, BadgeStaysOverEveryFrameOfAPlayingAnimation) {
   EXPECT_EQ(without_badge, 0);
   EXPECT_NE(std::count(seen_beside.begin(), seen_beside.end(), 0xFF0000), 0);
   EXPECT_NE(std::count(seen_beside.begin(), seen_beside.end(), 0x0000FF), 0);
-}
-
-std::vector<uint8_t> read_all(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return bytes;
-  uint8_t buffer[65536];
-  DWORD got = 0;
-  while (ReadFile(f, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.insert(bytes.end(), buffer, buffer + got);
-  CloseHandle(f);
-  return bytes;
-}
-
-void write_all(const std::string& path, const std::vector<uint8_t>& bytes) {
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  DWORD written = 0;
-  WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(f);
 }
 
 // Runs korvane-avatar.exe from the test's folder on one picture; its exit code.
@@ -280,12 +263,12 @@ DWORD run_avatar_tool(const std::string& picture, const std::string& avatar) {
 // PCX has no writer of our own: ImageMagick converts a BMP.
 std::vector<uint8_t> pcx_picture() {
   const std::string folder = test::scratch_folder();
-  write_all(folder + "in.bmp", test::bmp_file_of(test::patterned_image(70, 45)));
+  test::write_all(folder + "in.bmp", test::bmp_file_of(test::patterned_image(70, 45)));
   if (test::run_unix({"convert", test::unix_path(folder + "in.bmp"), "-colors", "40", "-type", "palette",
                       test::unix_path(folder + "out.pcx")}) != 0) {
     return {};
   }
-  return read_all(folder + "out.pcx");
+  return test::read_all(folder + "out.pcx");
 }
 
 const ScreenCase kToolCases[] = {
@@ -304,12 +287,12 @@ TEST_P(AvatarToolMatchesTheWindow, ByteForByte) {
   const std::vector<uint8_t> file = GetParam().file();
   ASSERT_FALSE(file.empty());
   const std::string folder = test::scratch_folder();
-  write_all(folder + "picture", file);
+  test::write_all(folder + "picture", file);
   ASSERT_EQ(run_avatar_tool(folder + "picture", folder + "avatar.bmp"), 0u);
   Scene& scene = Scene::get();
   scene.show(file, 300);
   const Bytes window = scene.box().make_avatar(kStandardWindowBackground);
-  const std::vector<uint8_t> tool = read_all(folder + "avatar.bmp");
+  const std::vector<uint8_t> tool = test::read_all(folder + "avatar.bmp");
   ASSERT_EQ(tool.size(), size_t(kFrameFile + kBadgeFile));
   ASSERT_EQ(window.size(), kFrameFile + kBadgeFile);
   EXPECT_EQ(std::memcmp(tool.data(), window.data(), tool.size()), 0);
