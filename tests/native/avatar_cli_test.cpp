@@ -119,6 +119,19 @@ TEST(AvatarCli, BatchNamesThePicturesItCannotReadOrDecodeAndWritesTheOthers) {
   EXPECT_EQ(run_tool({"--jobs", "2", "--out-dir", folder, good, also}).status, 0);
 }
 
+// On a terminal (script(1) gives the tool one) the batch shows its progress on one line.
+TEST(AvatarCli, BatchShowsAProgressLineOnATerminal) {
+  const std::string folder = scratch_path("progress");
+  mkdir(folder.c_str(), 0755);
+  const std::string shown = scratch_path("terminal.txt");
+  const std::string command = "script -qec \"'" + tool() + "' --out-dir '" + folder + "' '" + source_picture() + "' '" +
+                              source_picture() + "'\" /dev/null >'" + shown + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const ByteVector text = read_bytes(shown);
+  const std::string seen(text.begin(), text.end());
+  EXPECT_NE(seen.find("\r2 of 2 pictures, 0 failed"), std::string::npos) << seen;
+}
+
 TEST(AvatarCli, UsageErrorsExitWithTwoAndWriteNothing) {
   const std::string picture = source_picture(), out = scratch_path("usage.avatar.bmp");
   const std::vector<std::vector<std::string>> cases = {
