@@ -3,11 +3,17 @@
 // convert on one thread, so that the two share the two cores as our two workers do). Prints:
 //   avatar_cli_vs_imagemagick: ImageMagick's time / ours (--out-dir on every core)
 //   avatar_cli_two_cores: our time on one core (--jobs 1) / on two (--jobs 2)
+//   cores_available: the processor time two busy threads got per second of wall time, measured
+//                    before the rounds; the two-core figure cannot exceed it on a shared machine
 // Each figure is the median of alternating pairs, printed with the pairs' spread.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <thread>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -34,9 +40,34 @@ void run(const std::string& command) {
   if (std::system(command.c_str()) != 0) std::fprintf(stderr, "avatar_cli_bench: failed: %s\n", command.c_str());
 }
 
+double process_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Two threads spinning for half a second: how many cores this process can have right now.
+double cores_available() {
+  std::atomic<bool> stop{false};
+  const double cpu0 = process_seconds();
+  const auto wall0 = std::chrono::steady_clock::now();
+  std::thread spinners[2];
+  for (std::thread& t : spinners)
+    t = std::thread([&stop] {
+      volatile uint64_t x = 0;
+      while (!stop.load(std::memory_order_relaxed)) x = x + 1;
+    });
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  stop = true;
+  for (std::thread& t : spinners) t.join();
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+  return (process_seconds() - cpu0) / wall;
+}
+
 }  // namespace
 
 int main() {
+  std::printf("cores_available: %.2f\n", cores_available());
   // The release build puts the benchmarks in bench/ and the tool beside that folder.
   const std::string tool = folder_of_this_program() + "/../korvane-avatar";
   char pattern[] = "/tmp/korvane-avatar-bench-XXXXXX";
