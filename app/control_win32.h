@@ -32,6 +32,9 @@ class Control {
   // Work left for after the main window first shows, so that it shows at once (the browser box
   // embeds its control here).
   virtual void finish_after_show() {}
+  // Only the picture box makes an avatar (avatar_renderer.h), with `window_background`
+  // (0x00RRGGBB) beside the box.
+  virtual Bytes make_avatar(uint32_t /*window_background*/) { return Bytes(); }
   // Only the browser box offers keys to an embedded object: true when that object took the key.
   virtual bool translate_accelerator(const MSG& /*message*/) { return false; }
 };
