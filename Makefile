@@ -12,6 +12,8 @@ RELEASE     := $(BUILD)/native-release
 FUZZDIR     := $(BUILD)/fuzz
 DIST        := $(BUILD)/dist
 JPEG_MINGW  := $(BUILD)/libjpeg-mingw
+ZLIB_MINGW  := $(BUILD)/zlib-mingw
+PNG_MINGW   := $(BUILD)/libpng-mingw
 JOBS        ?= 2
 FUZZ_SECONDS ?= 600
 TOOLCHAIN   := $(CURDIR)/cmake/mingw-w64-x86_64.cmake
@@ -47,10 +49,38 @@ $(JPEG_MINGW)/install/lib/libjpeg.a:
 	@cmake --install $(JPEG_MINGW)/build >>$(JPEG_MINGW).log 2>&1
 	@x86_64-w64-mingw32-strip --strip-debug $@
 
-CONFIGURE_WINDOWS = cmake -S . -B $(WINDOWS) -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release \
-	  -DKORVANE_JPEG_PREFIX=$(CURDIR)/$(JPEG_MINGW)/install >/dev/null
+# zlib and libpng, static for mingw, built the same way: no folder names in the objects, the
+# package's date for anything stamped, archives without times. Only zlib's static target is built
+# (its shared one wants a resource file the Debian source leaves out), so it is installed by hand.
+$(ZLIB_MINGW)/install/lib/libz.a:
+	@bash tools/setup.sh
+	@echo "building static zlib for mingw (cached in $(ZLIB_MINGW))"
+	@SOURCE_DATE_EPOCH=$$(dpkg-parsechangelog -l $(BUILD)/src/zlib/debian/changelog -S Timestamp) \
+	  cmake -S $(BUILD)/src/zlib -B $(ZLIB_MINGW)/build -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAIN) \
+	  -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS="-ffile-prefix-map=$(CURDIR)/=" >$(ZLIB_MINGW).log 2>&1
+	@cmake --build $(ZLIB_MINGW)/build -j $(JOBS) --target zlibstatic >>$(ZLIB_MINGW).log 2>&1
+	@mkdir -p $(ZLIB_MINGW)/install/lib $(ZLIB_MINGW)/install/include
+	@cp $(BUILD)/src/zlib/zlib.h $(ZLIB_MINGW)/build/zconf.h $(ZLIB_MINGW)/install/include/
+	@cp $(ZLIB_MINGW)/build/libzlibstatic.a $@
+	@x86_64-w64-mingw32-strip --strip-debug $@
 
-windows: setup $(JPEG_MINGW)/install/lib/libjpeg.a
+$(PNG_MINGW)/install/lib/libpng.a: $(ZLIB_MINGW)/install/lib/libz.a
+	@echo "building static libpng for mingw (cached in $(PNG_MINGW))"
+	@SOURCE_DATE_EPOCH=$$(dpkg-parsechangelog -l $(BUILD)/src/libpng/debian/changelog -S Timestamp) \
+	  cmake -S $(BUILD)/src/libpng -B $(PNG_MINGW)/build -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAIN) \
+	  -DCMAKE_BUILD_TYPE=Release -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+	  -DZLIB_LIBRARY=$(CURDIR)/$(ZLIB_MINGW)/install/lib/libz.a -DZLIB_INCLUDE_DIR=$(CURDIR)/$(ZLIB_MINGW)/install/include \
+	  -DCMAKE_C_FLAGS="-ffile-prefix-map=$(CURDIR)/=" \
+	  -DCMAKE_INSTALL_PREFIX=$(CURDIR)/$(PNG_MINGW)/install >$(PNG_MINGW).log 2>&1
+	@cmake --build $(PNG_MINGW)/build -j $(JOBS) >>$(PNG_MINGW).log 2>&1
+	@cmake --install $(PNG_MINGW)/build >>$(PNG_MINGW).log 2>&1
+	@x86_64-w64-mingw32-strip --strip-debug $@
+
+CONFIGURE_WINDOWS = cmake -S . -B $(WINDOWS) -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release \
+	  -DKORVANE_JPEG_PREFIX=$(CURDIR)/$(JPEG_MINGW)/install \
+	  -DKORVANE_ZLIB_PREFIX=$(CURDIR)/$(ZLIB_MINGW)/install -DKORVANE_PNG_PREFIX=$(CURDIR)/$(PNG_MINGW)/install >/dev/null
+
+windows: setup $(JPEG_MINGW)/install/lib/libjpeg.a $(PNG_MINGW)/install/lib/libpng.a
 	@$(CONFIGURE_WINDOWS)
 	@cmake --build $(WINDOWS) -j $(JOBS)
 
@@ -65,12 +95,13 @@ bench: release windows
 
 # The archive refuses an executable that still names a folder of this checkout (a libjpeg
 # cache from before the folder names were removed, say): it could not be rebuilt bit for bit.
-dist: setup $(JPEG_MINGW)/install/lib/libjpeg.a
+dist: setup $(JPEG_MINGW)/install/lib/libjpeg.a $(PNG_MINGW)/install/lib/libpng.a
 	@$(CONFIGURE_WINDOWS)
 	@cmake --build $(WINDOWS) -j $(JOBS) --target korvane korvane-avatar
 	@python3 tools/make-dist.py --version $$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(WINDOWS)/CMakeCache.txt) \
 	  --exe $(WINDOWS)/korvane.exe --tool $(WINDOWS)/korvane-avatar.exe --out $(DIST) \
-	  --forbid $(CURDIR) --forbid $$(realpath $(JPEG_MINGW)) --forbid $$(realpath $(BUILD)/src)
+	  --forbid $(CURDIR) --forbid $$(realpath $(JPEG_MINGW)) \
+	  --forbid $$(realpath $(ZLIB_MINGW)) --forbid $$(realpath $(PNG_MINGW)) --forbid $$(realpath $(BUILD)/src)
 
 dist-check:
 	@tools/check-reproducible.sh

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Proves the release build reproducible: clones the current commit into two folders of different
-# names and depths, runs `make dist` in each from nothing (the static libjpeg-turbo included) and
+# names and depths, runs `make dist` in each from nothing (the static libraries included) and
 # compares the SHA-256 of korvane.exe, korvane-avatar.exe and the zip. Two full builds: slow, so not part of
 # `make test`. JOBS (default 1) is passed on; the builds run at low priority.
 #
-# The unpacked libjpeg-turbo source is copied from this checkout when it has one (a copy, not a
-# link, so each build sees its source in a folder of its own); only the download is saved.
+# The unpacked library sources (libjpeg-turbo, zlib, libpng) are copied from this checkout when it
+# has them (a copy, not a link, so each build sees its source in a folder of its own); only the
+# download is saved.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -22,10 +23,12 @@ start=$(date +%s)
 for dir in "${dirs[@]}"; do
   git clone -q --no-checkout "$(git rev-parse --path-format=absolute --git-common-dir)" "$dir"
   git -C "$dir" checkout -q --detach "$commit"
-  if [ -d build/src/libjpeg-turbo ]; then
-    mkdir -p "$dir/build/src"
-    cp -a "$(realpath build/src/libjpeg-turbo)" "$dir/build/src/libjpeg-turbo"
-  fi
+  for source in libjpeg-turbo zlib libpng; do
+    if [ -d "build/src/$source" ]; then
+      mkdir -p "$dir/build/src"
+      cp -a "$(realpath "build/src/$source")" "$dir/build/src/$source"
+    fi
+  done
   echo "check-reproducible: make dist in $dir"
   if ! (cd "$dir" && nice -n 10 make dist JOBS="${JOBS:-1}" >"$dir.log" 2>&1); then
     tail -n 30 "$dir.log"

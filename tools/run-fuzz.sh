@@ -39,6 +39,24 @@ make_seeds() {
   convert $img -resize 16x16! -colors 16 "$s/small.ico"
   # A cursor file is an icon file with type word 2.
   cp "$s/icon.ico" "$s/cursor.cur" && printf '\002' | dd of="$s/cursor.cur" bs=1 seek=2 conv=notrunc status=none
+  # PNG: libpng's own test pictures, and animated ones of every disposal and blend made by Pillow.
+  for f in build/src/libpng/contrib/pngsuite/*.png build/src/libpng/contrib/pngsuite/interlaced/*.png \
+    build/src/libpng/contrib/testpngs/*.png build/src/libpng/contrib/testpngs/crashers/*.png; do
+    [ -f "$f" ] && cp "$f" "$s/png-$(basename "$f")"
+  done
+  /usr/bin/python3 - "$s" <<'PY'
+import sys
+from PIL import Image
+out = sys.argv[1]
+frames = [Image.new("RGBA", (12, 9), (255, 0, 0, 255)), Image.new("RGBA", (12, 9), (0, 0, 255, 128)),
+          Image.new("RGBA", (12, 9), (0, 255, 0, 0))]
+frames[1].paste((0, 255, 0, 200), (2, 2, 6, 5))
+for dispose in range(3):
+    for blend in range(2):
+        frames[0].save("%s/anim-%d%d.apng" % (out, dispose, blend), save_all=True, append_images=frames[1:],
+                       duration=[100, 0, 30], loop=2, disposal=dispose, blend=blend)
+frames[0].save("%s/anim-default.apng" % out, save_all=True, append_images=frames[1:], default_image=True)
+PY
 }
 
 seed_target() {  # target, then the seed name patterns it starts from
@@ -54,12 +72,17 @@ seed_target exif_fuzz '*.exif'
 seed_target gif_fuzz '*.gif'
 seed_target pcx_fuzz '*.pcx'
 seed_target icon_fuzz '*.ico' '*.cur'
+seed_target png_fuzz 'png-*' '*.apng'
+seed_target png_animation_fuzz '*.apng'
 seed_target decode_picture_fuzz '*'
 # Inputs that once failed a target stay in its corpus.
 for f in fuzz/regressions/*; do
   [ -f "$f" ] || continue
   cp "$f" "$corpus/decode_picture_fuzz/"
-  case $f in *.gif) cp "$f" "$corpus/gif_fuzz/" ;; esac
+  case $f in
+    *.gif) cp "$f" "$corpus/gif_fuzz/" ;;
+    *.png) cp "$f" "$corpus/png_fuzz/" && cp "$f" "$corpus/png_animation_fuzz/" ;;
+  esac
 done
 
 status=0

@@ -14,6 +14,8 @@ packages=(
   libjpeg62-turbo-dev libgif-dev
   imagemagick python3
 )
+# PNG: Debian's libpng and zlib for the native build, Pillow as the tests' reference decoder.
+packages+=(libpng-dev zlib1g-dev python3-pil)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -108,7 +110,8 @@ case "$src_entry" in
       [ "$old_entry" = "$(printf '%s\n' "$src_entry" | grep -v '^#')" ] || need_update=1
     fi ;;
 esac
-if [ ! -d build/src/libjpeg-turbo ] && ! apt-cache showsrc libjpeg-turbo >/dev/null 2>&1; then
+if { [ ! -d build/src/libjpeg-turbo ] && ! apt-cache showsrc libjpeg-turbo >/dev/null 2>&1; } ||
+   { [ ! -d build/src/libpng ] && ! apt-cache showsrc libpng1.6 >/dev/null 2>&1; }; then
   need_update=1
 fi
 
@@ -139,3 +142,17 @@ if [ ! -d build/src/libjpeg-turbo ]; then
   [ -n "$dir" ] || { echo "setup: apt-get source libjpeg-turbo failed" >&2; exit 1; }
   mv "$dir" build/src/libjpeg-turbo
 fi
+
+# zlib and libpng sources for the static Windows build (libpng's also holds the PngSuite the
+# tests read). Debian leaves libpng's animated-PNG patch out of its series; so do we.
+fetch_source() {  # Debian source package, folder name under build/src
+  [ -d "build/src/$2" ] && return 0
+  mkdir -p build/src
+  ( cd build/src && apt-get source -qq "$1" >/dev/null 2>&1 )
+  local dir
+  dir=$(find build/src -maxdepth 1 -type d -name "$1-*" | head -n 1)
+  [ -n "$dir" ] || { echo "setup: apt-get source $1 failed" >&2; exit 1; }
+  mv "$dir" "build/src/$2"
+}
+fetch_source zlib zlib
+fetch_source libpng1.6 libpng

@@ -8,7 +8,9 @@ namespace {
 
 constexpr int kAsStored = 1;
 constexpr uint16_t kOrientationTag = 0x0112;
-constexpr uint16_t kTypeShort = 3;
+// Integer types as TIFF numbers them: BYTE, SHORT, LONG and their signed twins. The tag is meant
+// to be a SHORT, but some writers store it as another integer and other viewers honour those.
+enum TiffType : uint16_t { kByte = 1, kShort = 3, kLong = 4, kSignedByte = 6, kSignedShort = 8, kSignedLong = 9 };
 constexpr size_t kExifHeaderSize = 6;  // "Exif\0\0"
 constexpr size_t kTiffHeaderSize = 8;  // byte order, 42, IFD0 offset
 constexpr size_t kEntrySize = 12;
@@ -18,6 +20,11 @@ class TiffReader {
  public:
   TiffReader(const uint8_t* data, size_t size, bool big_endian) : data_(data), size_(size), big_endian_(big_endian) {}
   bool has(uint64_t offset, uint64_t count) const { return offset <= size_ && count <= size_ - offset; }
+  bool u8(uint64_t offset, uint8_t& out) const {
+    if (!has(offset, 1)) return false;
+    out = data_[offset];
+    return true;
+  }
   bool u16(uint64_t offset, uint16_t& out) const {
     if (!has(offset, 2)) return false;
     const uint8_t* p = data_ + offset;
@@ -42,9 +49,14 @@ class TiffReader {
 int exif_orientation_of_block(ByteSpan app1) {
   if (!app1.data || app1.size < kExifHeaderSize + kTiffHeaderSize) return kAsStored;
   if (std::memcmp(app1.data, "Exif\0\0", kExifHeaderSize) != 0) return kAsStored;
+  return exif_orientation_of_tiff(ByteSpan{app1.data + kExifHeaderSize, app1.size - kExifHeaderSize});
+}
+
+int exif_orientation_of_tiff(ByteSpan tiff_bytes) {
+  if (!tiff_bytes.data || tiff_bytes.size < kTiffHeaderSize) return kAsStored;
   // Offsets inside the TIFF count from its first byte, the byte-order mark.
-  const uint8_t* tiff = app1.data + kExifHeaderSize;
-  const size_t size = app1.size - kExifHeaderSize;
+  const uint8_t* tiff = tiff_bytes.data;
+  const size_t size = tiff_bytes.size;
   bool big_endian;
   if (tiff[0] == 'I' && tiff[1] == 'I')
     big_endian = false;
@@ -64,15 +76,36 @@ int exif_orientation_of_block(ByteSpan app1) {
   // Only IFD0 is read, but a link back into the header or IFD0 itself marks the block as broken.
   if (next_ifd != 0 && (next_ifd < kTiffHeaderSize || (next_ifd >= ifd0 && next_ifd < end + 4))) return kAsStored;
   for (uint64_t at = entries; at < end; at += kEntrySize) {
-    uint16_t tag = 0, type = 0, value = 0;
+    uint16_t tag = 0, type = 0;
     uint32_t n = 0;
     in.u16(at, tag);
     if (tag != kOrientationTag) continue;
     in.u16(at + 2, type);
     in.u32(at + 4, n);
-    // A SHORT of count 1 sits in the first two bytes of the value field.
-    if (type != kTypeShort || n != 1 || !in.u16(at + 8, value)) return kAsStored;
-    return value >= 1 && value <= 8 ? value : kAsStored;
+    if (n != 1) return kAsStored;
+    // One value sits at the start of the value field, in the TIFF's byte order. Signed types
+    // read as unsigned: a negative value lands far outside 1 to 8 either way.
+    uint32_t value = 0;
+    uint16_t half = 0;
+    uint8_t byte = 0;
+    switch (type) {
+      case kByte:
+      case kSignedByte:
+        if (!in.u8(at + 8, byte)) return kAsStored;
+        value = byte;
+        break;
+      case kShort:
+      case kSignedShort:
+        if (!in.u16(at + 8, half)) return kAsStored;
+        value = half;
+        break;
+      case kLong:
+      case kSignedLong:
+        if (!in.u32(at + 8, value)) return kAsStored;
+        break;
+      default: return kAsStored;
+    }
+    return value >= 1 && value <= 8 ? static_cast<int>(value) : kAsStored;
   }
   return kAsStored;
 }

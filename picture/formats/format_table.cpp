@@ -3,15 +3,16 @@
 #include <cstring>
 
 #include "picture/formats/decoders.h"
+#include "picture/formats/png.h"
 
 namespace korvane {
 namespace {
 
-// PNG (0x89 "PNG") and WebP ("RIFF" .... "WEBP") overlap none of these and take their rows
-// after JPEG when they are built in.
+// PNG (0x89 "PNG") and WebP ("RIFF" .... "WEBP") overlap none of the others.
 const PictureFormat kFormats[] = {
     {"bmp", is_bmp, decode_bmp, nullptr, nullptr, {"bmp", "dib"}},
     {"jpeg", is_jpeg, decode_jpeg, nullptr, decode_jpeg_observed, {"jpg", "jpeg", "jpe", "jfif"}},
+    {"png", is_png, decode_png, open_png_animation, nullptr, {"png", "apng"}},
     {"icon", is_icon, decode_icon, nullptr, nullptr, {"ico", "cur"}},
     {"gif", is_gif, decode_gif, open_gif_animation, nullptr, {"gif"}},
     {"pcx", is_pcx, decode_pcx, nullptr, nullptr, {"pcx"}},

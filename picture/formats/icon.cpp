@@ -7,6 +7,7 @@
 
 #include "picture/formats/byte_reader.h"
 #include "picture/formats/decoders.h"
+#include "picture/formats/png.h"
 
 namespace korvane {
 namespace {
@@ -16,16 +17,9 @@ constexpr uint64_t kEntrySize = 16;
 // Far above any icon the system draws (256 x 256 is the largest in use).
 constexpr int32_t kMaxIconSide = 4096;
 
-bool is_png_image(ByteSpan image) {
-  static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  return image.size >= 8 && std::memcmp(image.data, signature, 8) == 0;
-}
-
-// Large images of newer icons are whole PNG files; they decode as a PNG file does once that
-// format is built in, and are refused until then.
-std::optional<StillPicture> decode_png_icon_image(ByteSpan /*image*/, DecodeFailure* why) {
-  return refuse(why, DecodeFailure::unsupported);
-}
+// Large images of newer icons are whole PNG files, decoded as a PNG file is.
+bool is_png_image(ByteSpan image) { return is_png(image); }
+std::optional<StillPicture> decode_png_icon_image(ByteSpan image, DecodeFailure* why) { return decode_png(image, why); }
 
 std::optional<StillPicture> decode_dib_icon_image(ByteSpan image, DecodeFailure* why) {
   ByteReader in(image);

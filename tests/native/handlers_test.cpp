@@ -157,7 +157,7 @@ TEST(GotFileHandler, AcceptedDropRecordsThePathAndShowsThePicture) {
   EXPECT_EQ(host.text(kOpenDialogId, kFileNameProperty), "Z:\\a.GIF");
   EXPECT_EQ(host.picture, "GIF89a...");
 
-  on_got_file(host, "Z:\\b.png");
+  on_got_file(host, "Z:\\b.psd");
   EXPECT_EQ(host.text(kOpenDialogId, kFileNameProperty), "Z:\\a.GIF");
   EXPECT_EQ(host.calls.size(), 1u);
 }

@@ -103,18 +103,22 @@ TEST(IconDecoder, RefusesDirectoriesAndImagesPastTheFile) {
 }
 
 TEST(IconDecoder, ChosenImageOverWhiteMatchesImageMagick) {
-  // A 16-colour image with a mask, and a 32-bit one with partial alpha.
+  // A 16-colour image with a mask, a 32-bit one with partial alpha, and a 256-pixel one, which
+  // ImageMagick stores as a whole PNG file inside the icon.
   struct Made {
     const char* name;
     const char* options;
+    const char* side;
   };
   const Made made[] = {
-      {"sixteen.ico", "-size 32x32 gradient:red-blue -fill none -stroke black -draw 'circle 16,16 8,8' -colors 16"},
-      {"alpha.ico", "-size 32x32 gradient:red-blue -alpha set -channel A -evaluate set 60% +channel"},
+      {"sixteen.ico", "-size 32x32 gradient:red-blue -fill none -stroke black -draw 'circle 16,16 8,8' -colors 16",
+       "32"},
+      {"alpha.ico", "-size 32x32 gradient:red-blue -alpha set -channel A -evaluate set 60% +channel", "32"},
+      {"png.ico", "-size 256x256 gradient:red-blue -alpha set -channel A -evaluate set 60% +channel", "256"},
   };
   for (const Made& m : made) {
     const std::string path = scratch_path(m.name);
-    ASSERT_TRUE(convert(std::string(m.options) + " -define icon:auto-resize=32 '" + path + "'"));
+    ASSERT_TRUE(convert(std::string(m.options) + " -define icon:auto-resize=" + m.side + " '" + path + "'"));
     const ByteVector ours = our_bgr(read_bytes(path)), theirs = imagemagick_bgr(path);
     ASSERT_EQ(ours.size(), theirs.size()) << m.name;
     // Blending with alpha rounds differently in ImageMagick's 16-bit arithmetic: one step.

@@ -16,7 +16,7 @@ namespace {
 // An APP1 "Exif" block built field by field: IFD0 with three entries, the orientation second.
 struct ExifBlock {
   std::string order = "II";
-  uint16_t orientation = 6;
+  uint32_t orientation = 6;
   uint16_t type = 3;  // SHORT
   uint32_t count = 1;
   uint16_t entry_count = 3;  // as written in IFD0, whatever follows
@@ -54,8 +54,14 @@ struct ExifBlock {
     u16(0x0112);
     u16(type);
     u32(count);
-    u16(orientation);
-    u16(0);
+    if (type == 1 || type == 6) {  // BYTE, SBYTE: the value's byte first
+      append(t, {int(orientation & 0xFF), 0, 0, 0});
+    } else if (type == 4 || type == 9) {  // LONG, SLONG
+      u32(orientation);
+    } else {
+      u16(orientation);
+      u16(0);
+    }
     u16(0x0131);
     u16(2);
     u32(4);
@@ -131,13 +137,53 @@ TEST(ExifBlock, MalformedBlocksReadAsStored) {
       {"value 0", with([](ExifBlock& b) { b.orientation = 0; })},
       {"value 9", with([](ExifBlock& b) { b.orientation = 9; })},
       {"value 0x0600 (the other byte order's 6)", with([](ExifBlock& b) { b.orientation = 0x0600; })},
-      {"type LONG", with([](ExifBlock& b) { b.type = 4; })},
       {"count 2", with([](ExifBlock& b) { b.count = 2; })},
       {"count 2^32 - 1", with([](ExifBlock& b) { b.count = 0xFFFFFFFFu; })},
       {"not Exif", wrong_name},
       {"empty", ByteVector{}},
   };
   for (const Case& c : cases) EXPECT_EQ(exif_orientation_of_block(span_of(c.app1)), 1) << c.name;
+}
+
+// The tag is meant to be a SHORT; a value of 1 to 8 in any other integer type counts too, as
+// other viewers read it. Negative values and non-integer types do not.
+TEST(ExifBlock, AnyIntegerTypeOfCountOneNamesTheOrientation) {
+  struct Case {
+    const char* name;
+    uint16_t type;
+    uint32_t value;
+    int expected;
+  };
+  const Case cases[] = {
+      {"BYTE", 1, 6, 6},
+      {"SHORT", 3, 8, 8},
+      {"LONG", 4, 6, 6},
+      {"SBYTE", 6, 3, 3},
+      {"SSHORT", 8, 6, 6},
+      {"SLONG", 9, 5, 5},
+      {"SBYTE -6", 6, 0xFA, 1},
+      {"SSHORT -6", 8, 0xFFFA, 1},
+      {"SLONG -6", 9, 0xFFFFFFFAu, 1},
+      {"LONG 2^16 + 6", 4, 0x10006, 1},
+      {"ASCII", 2, 6, 1},
+      {"RATIONAL", 5, 6, 1},
+      {"UNDEFINED", 7, 6, 1},
+      {"FLOAT", 11, 6, 1},
+  };
+  for (const char* order : {"II", "MM"})
+    for (const Case& c : cases) {
+      ExifBlock block;
+      block.order = order;
+      block.type = c.type;
+      block.orientation = c.value;
+      const ByteVector app1 = block.app1();
+      EXPECT_EQ(exif_orientation_of_block(span_of(app1)), c.expected) << c.name << " " << order;
+    }
+  ExifBlock two_longs;
+  two_longs.type = 4;
+  two_longs.count = 2;
+  const ByteVector app1 = two_longs.app1();
+  EXPECT_EQ(exif_orientation_of_block(span_of(app1)), 1);
 }
 
 // A small picture with distinct pixels, and where each orientation puts them: the EXIF rules

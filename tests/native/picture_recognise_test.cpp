@@ -33,17 +33,23 @@ TEST(RecognisePicture, FirstBytesInTheTablesOrder) {
       {"pcx 1-bit", {0x0A, 3, 1, 1, 0, 0}, "pcx"},
       {"pcx 1-bit version 5", {0x0A, 5, 1, 1, 0, 0}, "none"},
       {"pcx 8-bit version 3 tested first", {0x0A, 3, 1, 8, 0, 0}, "pcx"},
-      {"png", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, "none"},
+      {"png", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, "png"},
+      {"png signature cut short", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A}, "none"},
       {"empty", {}, "none"},
   };
   for (const Case& c : cases) EXPECT_EQ(format_of(c.bytes), c.format) << c.name;
 }
 
-TEST(DecodePicture, PngNamedJpgAndGarbageGiveNoPicture) {
+// The bytes decide, not the name: a PNG named .jpg is a PNG.
+TEST(DecodePicture, PngNamedJpgDecodesAndGarbageGivesNoPicture) {
   const std::string png = scratch_path("picture.jpg");
   ASSERT_TRUE(convert("-size 4x4 xc:red 'png:" + png + "'"));
+  const ByteVector png_bytes = read_bytes(png);
+  std::optional<StillPicture> picture = decode_picture(span_of(png_bytes));
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->width, 4);
   const ByteVector text = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'};
-  for (const ByteVector& bytes : {read_bytes(png), text, ByteVector{}}) {
+  for (const ByteVector& bytes : {text, ByteVector{}}) {
     DecodeFailure why = DecodeFailure::none;
     EXPECT_FALSE(decode_picture(span_of(bytes), &why)) << bytes.size();
     EXPECT_EQ(why, DecodeFailure::unrecognised) << bytes.size();
@@ -62,6 +68,7 @@ TEST(FormatTable, EveryRowDecodesToTopDownPixelsOfThreeOrFourBytes) {
   };
   const Case cases[] = {{"bmp", "table.bmp", 3},
                         {"jpeg", "table.jpg", 3},
+                        {"png", "table.png", 3},
                         {"icon", "table.ico", 4},
                         {"gif", "table.gif", 4},
                         {"pcx", "table.pcx", 3}};

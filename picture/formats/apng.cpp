@@ -1,0 +1,343 @@
+// Animated PNG. Opening walks the chunks once and keeps, for each frame, where it goes, how it
+// is disposed of and blended, and where its data chunks start; every chunk it relies on is
+// checked there (sequence numbers, CRCs, sizes, counts), so any break leaves the file a still
+// picture. Each step hands one frame to libpng as a stream of its own: the file's header with the
+// frame's size, its palette and transparency chunks, and the frame's data chunks retitled IDAT.
+#include <cstring>
+#include <vector>
+
+#include "picture/formats/byte_reader.h"
+#include "picture/formats/decoders.h"
+#include "picture/formats/png.h"
+#include "picture/formats/png_stream.h"
+
+namespace korvane {
+namespace {
+
+enum Dispose : uint8_t { kDisposeNone = 0, kDisposeBackground = 1, kDisposePrevious = 2 };
+enum Blend : uint8_t { kBlendSource = 0, kBlendOver = 1 };
+
+constexpr size_t kControlSize = 26;  // fcTL
+constexpr size_t kHeaderChunkSize = 25;
+// A frame with no delay shows as long as a GIF frame with none does.
+constexpr uint32_t kZeroDelayMs = 50;
+
+struct Frame {
+  PixelRect area;
+  uint32_t delay_ms = 0;
+  uint8_t dispose = kDisposeNone;
+  uint8_t blend = kBlendSource;
+  size_t first_data = 0;  // file offset of its first data chunk
+  size_t data_chunks = 0;
+  uint64_t data_bytes = 0;
+  bool from_idat = false;  // the default image is this frame
+};
+
+uint32_t delay_of(uint16_t numerator, uint16_t denominator) {
+  const uint32_t den = denominator == 0 ? 100 : denominator;  // 0 stands for hundredths
+  const uint32_t ms = (uint32_t{numerator} * 1000 + den / 2) / den;
+  return ms == 0 ? kZeroDelayMs : ms;
+}
+
+// Decoded frames land here, rows of width * 4 bytes.
+class FrameTarget : public PngRowsTarget {
+ public:
+  uint8_t* rows(uint32_t width, uint32_t height, int channels, ptrdiff_t& stride, DecodeFailure& why) override {
+    const uint64_t size = uint64_t{width} * height * 4;
+    if (channels != 4 || width != expected_width || height != expected_height) {
+      why = DecodeFailure::bad_data;
+      return nullptr;
+    }
+    if (block.size < size) {
+      block = allocate_pixel_block(size);
+      if (!block.bytes) {
+        why = DecodeFailure::out_of_memory;
+        return nullptr;
+      }
+    }
+    stride = ptrdiff_t(width) * 4;
+    return block.bytes.get();
+  }
+  uint32_t expected_width = 0;
+  uint32_t expected_height = 0;
+  PixelBlock block;
+};
+
+// Straight-alpha "over" of one BGRA pixel onto another.
+void blend_over(const uint8_t* src, uint8_t* dst) {
+  const uint32_t sa = src[3];
+  if (sa == 255 || dst[3] == 0) {
+    std::memcpy(dst, src, 4);
+    return;
+  }
+  if (sa == 0) return;
+  const uint32_t da = dst[3];
+  const uint32_t under = da * (255 - sa);  // the canvas's share, times 255
+  const uint32_t out_a255 = sa * 255 + under;
+  for (int c = 0; c < 3; ++c) dst[c] = uint8_t((src[c] * sa * 255 + dst[c] * under + out_a255 / 2) / out_a255);
+  dst[3] = uint8_t((out_a255 + 127) / 255);
+}
+
+class PngAnimation : public Animation {
+ public:
+  PngAnimation(ByteSpan file, const PngHeader& header, ByteSpan ihdr_data, PixelBlock canvas)
+      : file_(file), header_(header), canvas_(std::move(canvas)) {
+    store_be32(ihdr_chunk_, 13);
+    std::memcpy(ihdr_chunk_ + 4, "IHDR", 4);
+    std::memcpy(ihdr_chunk_ + 8, ihdr_data.data, 13);
+  }
+
+  ImageView canvas() const override {
+    return ImageView{canvas_.bytes.get(), int32_t(header_.width), int32_t(header_.height), ptrdiff_t(header_.width) * 4,
+                     4};
+  }
+  bool step() override;
+  const CanvasChange& last_change() const override { return last_change_; }
+  uint32_t delay_ms() const override { return delay_ms_; }
+  uint32_t loop_count() const override { return plays_; }
+  int orientation() const override { return orientation_; }
+
+  ByteSpan palette_chunk, transparency_chunk;  // whole chunks, or empty
+  std::vector<Frame> frames;
+  uint32_t plays_ = 0;
+  int orientation_ = 1;
+
+ private:
+  bool decode(const Frame& frame);
+  uint8_t* canvas_at(int32_t x, int32_t y) { return canvas_.bytes.get() + (size_t(y) * header_.width + size_t(x)) * 4; }
+  void clear(const PixelRect& area);
+  void copy_area(const PixelRect& area, bool into_saved);
+
+  ByteSpan file_;
+  PngHeader header_;
+  PixelBlock canvas_;
+  uint8_t ihdr_chunk_[kHeaderChunkSize] = {};  // CRC left zero: the stream's CRCs are not read
+  FrameTarget frame_;
+  PixelBlock saved_;  // the area a "previous" disposal puts back
+  std::vector<ByteSpan> pieces_;
+  std::vector<uint8_t> framing_;
+  size_t next_ = 0;
+  bool played_ = false;
+  uint8_t pending_dispose_ = kDisposeNone;
+  PixelRect pending_area_;
+  CanvasChange last_change_;
+  uint32_t delay_ms_ = kZeroDelayMs;
+};
+
+bool PngAnimation::decode(const Frame& frame) {
+  static const uint8_t kNoCrc[4] = {};
+  static const uint8_t kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+  const uint32_t width = uint32_t(frame.area.right - frame.area.left);
+  const uint32_t height = uint32_t(frame.area.bottom - frame.area.top);
+  store_be32(ihdr_chunk_ + 8, width);
+  store_be32(ihdr_chunk_ + 12, height);
+  pieces_.clear();
+  framing_.assign(frame.data_chunks * 8, 0);
+  pieces_.push_back(ByteSpan{kPngSignature, kPngSignatureSize});
+  pieces_.push_back(ByteSpan{ihdr_chunk_, kHeaderChunkSize});
+  if (!palette_chunk.empty()) pieces_.push_back(palette_chunk);
+  if (!transparency_chunk.empty()) pieces_.push_back(transparency_chunk);
+  // The data chunks were counted, checked and found consecutive when the file was opened.
+  PngChunkWalker walker(file_, frame.first_data);
+  PngChunk chunk;
+  const size_t sequence_bytes = frame.from_idat ? 0 : 4;
+  for (size_t i = 0; i < frame.data_chunks && walker.next(chunk); ++i) {
+    uint8_t* framing = framing_.data() + i * 8;
+    store_be32(framing, uint32_t(chunk.data.size - sequence_bytes));
+    std::memcpy(framing + 4, "IDAT", 4);
+    pieces_.push_back(ByteSpan{framing, 8});
+    pieces_.push_back(ByteSpan{chunk.data.data + sequence_bytes, chunk.data.size - sequence_bytes});
+    pieces_.push_back(ByteSpan{kNoCrc, 4});
+  }
+  pieces_.push_back(ByteSpan{kEnd, sizeof kEnd});
+  frame_.expected_width = width;
+  frame_.expected_height = height;
+  DecodeFailure why = DecodeFailure::none;
+  return read_png_rows(PngStream{pieces_.data(), pieces_.size(), true}, PngPixelLayout::bgra, frame_, why);
+}
+
+void PngAnimation::clear(const PixelRect& area) {
+  for (int32_t y = area.top; y < area.bottom; ++y)
+    std::memset(canvas_at(area.left, y), 0, size_t(area.right - area.left) * 4);
+}
+
+void PngAnimation::copy_area(const PixelRect& area, bool into_saved) {
+  const size_t row = size_t(area.right - area.left) * 4;
+  for (int32_t y = area.top; y < area.bottom; ++y) {
+    uint8_t* saved = saved_.bytes.get() + size_t(y - area.top) * row;
+    if (into_saved)
+      std::memcpy(saved, canvas_at(area.left, y), row);
+    else
+      std::memcpy(canvas_at(area.left, y), saved, row);
+  }
+}
+
+bool PngAnimation::step() {
+  last_change_ = CanvasChange{};
+  if (frames.empty() || !canvas_.bytes) return false;
+  const size_t index = next_;
+  next_ = (next_ + 1) % frames.size();
+  const Frame& frame = frames[index];
+  // A frame that does not decode changes nothing; the disposal before it waits for the next.
+  if (!decode(frame)) return false;
+
+  if (index == 0) {  // each play starts on a clear canvas
+    if (played_) {
+      const PixelRect whole{0, 0, int32_t(header_.width), int32_t(header_.height)};
+      clear(whole);
+      last_change_.restored = whole;
+    }
+    played_ = true;
+  } else if (pending_dispose_ == kDisposeBackground) {
+    clear(pending_area_);
+    last_change_.restored = pending_area_;
+  } else if (pending_dispose_ == kDisposePrevious) {
+    copy_area(pending_area_, false);
+    last_change_.restored = pending_area_;
+  }
+
+  const PixelRect& area = frame.area;
+  const size_t width = size_t(area.right - area.left);
+  uint8_t dispose = frame.dispose;
+  if (dispose == kDisposePrevious && index == 0) dispose = kDisposeBackground;  // nothing before it
+  if (dispose == kDisposePrevious) {
+    const uint64_t size = uint64_t{width} * uint32_t(area.bottom - area.top) * 4;
+    if (saved_.size < size) saved_ = allocate_pixel_block(size);
+    if (saved_.bytes)
+      copy_area(area, true);
+    else
+      dispose = kDisposeNone;  // no memory to keep it: the frame stays
+  }
+  for (int32_t y = area.top; y < area.bottom; ++y) {
+    const uint8_t* src = frame_.block.bytes.get() + size_t(y - area.top) * width * 4;
+    uint8_t* dst = canvas_at(area.left, y);
+    if (frame.blend == kBlendSource)
+      std::memcpy(dst, src, width * 4);
+    else
+      for (size_t x = 0; x < width; ++x) blend_over(src + x * 4, dst + x * 4);
+  }
+  last_change_.drawn = area;
+  pending_dispose_ = dispose;
+  pending_area_ = area;
+  delay_ms_ = frame.delay_ms;
+  return true;
+}
+
+// The frame a control chunk describes, checked against the canvas; false when it breaks a rule.
+bool read_control(ByteSpan data, const PngHeader& header, Frame& frame) {
+  if (data.size != kControlSize) return false;
+  const uint8_t* d = data.data + 4;  // after the sequence number
+  const uint64_t width = load_be32(d), height = load_be32(d + 4), x = load_be32(d + 8), y = load_be32(d + 12);
+  if (width == 0 || height == 0 || x + width > header.width || y + height > header.height) return false;
+  if (d[20] > kDisposePrevious || d[21] > kBlendOver) return false;
+  frame.area = PixelRect{int32_t(x), int32_t(y), int32_t(x + width), int32_t(y + height)};
+  frame.delay_ms = delay_of(uint16_t(d[16] << 8 | d[17]), uint16_t(d[18] << 8 | d[19]));
+  frame.dispose = d[20];
+  frame.blend = d[21];
+  return true;
+}
+
+std::unique_ptr<Animation> no_animation(DecodeFailure* why, DecodeFailure reason) {
+  if (why) *why = reason;
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<Animation> open_png_animation(ByteSpan bytes, DecodeFailure* why) {
+  clear_failure(why);
+  PngHeader header;
+  PngChunk chunk;
+  DecodeFailure reason = DecodeFailure::none;
+  if (!read_png_header(bytes, header, chunk, reason)) return no_animation(why, reason);
+  const ByteSpan ihdr_data = chunk.data;
+
+  // One walk: every animation chunk in order, each frame's data counted.
+  std::vector<Frame> frames;
+  ByteSpan palette, transparency;
+  uint32_t declared_frames = 0, plays = 0, next_sequence = 0;
+  bool animated = false, seen_idat = false, data_open = false;
+  int orientation = 1;
+  bool exif_seen = false;
+  constexpr DecodeFailure broken = DecodeFailure::bad_data;
+  PngChunkWalker walker(bytes);
+  walker.next(chunk);  // the header again
+  while (walker.next(chunk)) {
+    const uint32_t type = chunk.type;
+    const bool is_idat = type == png_chunk_type("IDAT"), is_fdat = type == png_chunk_type("fdAT");
+    const bool is_data = (is_idat && !frames.empty() && frames.back().from_idat) || is_fdat;
+    if (!is_data && !is_idat) data_open = false;
+    if (type == png_chunk_type("acTL")) {
+      if (animated || seen_idat || chunk.data.size != 8 || !chunk.crc_matches()) return no_animation(why, broken);
+      declared_frames = load_be32(chunk.data.data);
+      plays = load_be32(chunk.data.data + 4);
+      animated = true;
+      if (uint64_t{header.width} * header.height > kMaxCanvasPixels) return no_animation(why, DecodeFailure::too_large);
+    } else if (type == png_chunk_type("PLTE")) {
+      palette = chunk.whole;
+    } else if (type == png_chunk_type("tRNS")) {
+      transparency = chunk.whole;
+    } else if (type == png_chunk_type("eXIf") && !exif_seen) {
+      exif_seen = true;
+      orientation = png_exif_orientation(chunk.data);
+    } else if (!animated) {
+      if (is_idat) seen_idat = true;
+      continue;  // a still PNG, or frame chunks without the animation chunk: not an animation
+    } else if (type == png_chunk_type("fcTL")) {
+      Frame frame;
+      if (!chunk.crc_matches() || chunk.data.size < 4 || load_be32(chunk.data.data) != next_sequence++ ||
+          !read_control(chunk.data, header, frame))
+        return no_animation(why, broken);
+      if (!frames.empty() && frames.back().data_chunks == 0) return no_animation(why, broken);  // no data
+      if (!seen_idat) {  // the default image is the first frame: it covers the canvas
+        if (!frames.empty() || frame.area.left != 0 || frame.area.top != 0 ||
+            uint32_t(frame.area.right) != header.width || uint32_t(frame.area.bottom) != header.height)
+          return no_animation(why, broken);
+        frame.from_idat = true;
+      }
+      frames.push_back(frame);
+    } else if (is_idat) {
+      if (seen_idat && !data_open && !frames.empty() && frames.back().from_idat) return no_animation(why, broken);
+      seen_idat = true;
+    } else if (is_fdat) {
+      if (frames.empty() || frames.back().from_idat || !seen_idat || chunk.data.size < 4 || !chunk.crc_matches() ||
+          load_be32(chunk.data.data) != next_sequence++)
+        return no_animation(why, broken);
+    }
+    if (animated && is_data) {
+      Frame& frame = frames.back();
+      if (frame.data_chunks > 0 && !data_open) return no_animation(why, broken);  // data in two runs
+      if (is_idat && !chunk.crc_matches()) return no_animation(why, broken);
+      if (frame.data_chunks == 0) frame.first_data = size_t(chunk.whole.data - bytes.data);
+      ++frame.data_chunks;
+      frame.data_bytes += chunk.data.size - (is_fdat ? 4 : 0);
+      data_open = true;
+    }
+  }
+  if (!animated) return no_animation(why, DecodeFailure::unrecognised);
+  if (walker.cut_short()) return no_animation(why, DecodeFailure::truncated);
+  if (frames.empty() || frames.back().data_chunks == 0 || frames.size() != declared_frames)
+    return no_animation(why, broken);
+  if (frames.size() < 2) return no_animation(why, DecodeFailure::unrecognised);  // a still: decode_png shows it
+  if ((!palette.empty() && !PngChunk{0, {}, palette}.crc_matches()) ||
+      (!transparency.empty() && !PngChunk{0, {}, transparency}.crc_matches()))
+    return no_animation(why, broken);
+  for (const Frame& frame : frames) {
+    const uint64_t inflated = png_inflated_size(header, uint32_t(frame.area.right - frame.area.left),
+                                                uint32_t(frame.area.bottom - frame.area.top));
+    if (!png_data_can_back(frame.data_bytes, inflated)) return no_animation(why, broken);
+  }
+  const uint64_t canvas_size = uint64_t{header.width} * header.height * 4;
+  PixelBlock canvas = allocate_pixel_block(canvas_size);
+  if (!canvas.bytes) return no_animation(why, DecodeFailure::out_of_memory);
+  std::memset(canvas.bytes.get(), 0, canvas.size);  // transparent black, as each play starts
+  auto animation = std::make_unique<PngAnimation>(bytes, header, ihdr_data, std::move(canvas));
+  animation->palette_chunk = palette;
+  animation->transparency_chunk = transparency;
+  animation->frames = std::move(frames);
+  animation->plays_ = plays;
+  animation->orientation_ = orientation;
+  return animation;
+}
+
+}  // namespace korvane
