@@ -3,7 +3,7 @@
 # make test   build both halves and run every test (native and under Wine)
 # make bench  speed ratios, one "name: value" line each
 # make fuzz   the decoders' libFuzzer targets (FUZZ_SECONDS each)
-# make dist   build/dist/korvane-VERSION-win64.zip (korvane.exe and its documents) and SHA256SUMS
+# make dist   build/dist/korvane-VERSION-win64.zip (korvane.exe, korvane-avatar.exe, their documents) and SHA256SUMS
 # make dist-check  two clean clones of HEAD in two folders must give the same korvane.exe and zip
 BUILD       ?= build
 NATIVE      := $(BUILD)/native
@@ -122,9 +122,9 @@ bench: release windows
 # cache from before the folder names were removed, say): it could not be rebuilt bit for bit.
 dist: setup $(MINGW_LIBRARIES)
 	@$(CONFIGURE_WINDOWS)
-	@cmake --build $(WINDOWS) -j $(JOBS) --target korvane
+	@cmake --build $(WINDOWS) -j $(JOBS) --target korvane korvane-avatar
 	@python3 tools/make-dist.py --version $$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(WINDOWS)/CMakeCache.txt) \
-	  --exe $(WINDOWS)/korvane.exe --out $(DIST) \
+	  --exe $(WINDOWS)/korvane.exe --tool $(WINDOWS)/korvane-avatar.exe --out $(DIST) \
 	  --forbid $(CURDIR) --forbid $$(realpath $(JPEG_MINGW)) --forbid $$(realpath $(ZLIB_MINGW)) \
 	  --forbid $$(realpath $(PNG_MINGW)) --forbid $$(realpath $(WEBP_MINGW)) --forbid $$(realpath $(BUILD)/src)
 

@@ -1,7 +1,7 @@
-// The handlers' view of the controls: property access by number, dialogs, captures, files and
+// The handlers' view of the controls: property access by number, dialogs, the avatar, files and
 // message boxes, all on the real controls and services.
 #include "app/main_window_win32.h"
-#include "picture/imaging/capture_win32.h"
+#include "win/colours.h"
 #include "services/date_time.h"
 #include "services/file_io.h"
 #include "services/message_box_win32.h"
@@ -40,19 +40,12 @@ bool MainWindow::register_drop_window(uint32_t drop_target_id, uint32_t window_c
   return e && window && e->control->register_window(window);
 }
 
-// The avatar is the same on every display: at another DPI the controls are laid out at 96 DPI
-// for the moment of the capture (the picture box, the badge and whatever the badge's edges show
-// of the window beside them, as a 96-DPI display shows them), then laid out again.
-Bytes MainWindow::capture_control(uint32_t control_id) {
-  HWND window = window_handle(control_id);
-  if (!window) return Bytes();
-  if (dpi_ == kDesignDpi) return capture_window(window);
-  lay_out(kDesignDpi);
-  RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Bytes capture = capture_window(window);
-  lay_out(dpi_);
-  RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  return capture;
+Bytes MainWindow::make_avatar(uint32_t picture_box_id) {
+  Entry* e = find(picture_box_id);
+  const COLORREF background = background_colour(settings_.background_colour);
+  return e ? e->control->make_avatar(uint32_t{GetRValue(background)} << 16 | uint32_t{GetGValue(background)} << 8 |
+                                     GetBValue(background))
+           : Bytes();
 }
 
 Bytes MainWindow::read_file(const char* name) { return korvane::read_file(name); }

@@ -34,6 +34,9 @@ class Control {
   virtual void finish_after_show() {}
   // The window has been moved to its place at a new DPI: fonts and pictures follow.
   virtual void set_dpi(int /*dpi*/) {}
+  // Only the picture box makes an avatar (avatar_renderer.h), with `window_background`
+  // (0x00RRGGBB) beside the box.
+  virtual Bytes make_avatar(uint32_t /*window_background*/) { return Bytes(); }
   // Only the browser box offers keys to an embedded object: true when that object took the key.
   virtual bool translate_accelerator(const MSG& /*message*/) { return false; }
 };

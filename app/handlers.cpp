@@ -60,11 +60,10 @@ void on_generate_clicked(ControlHost& host) {
   }
   if (!host.show_dialog(kSaveDialogId)) return;
 
-  // Both captures right after the dialog closed, with nothing redrawn in between.
-  Bytes frame = host.capture_control(kPictureBoxId);
-  Bytes badge = host.capture_control(kBadgeButtonId);
+  Bytes avatar = host.make_avatar(kPictureBoxId);
   Text target = host.read_text_property(kSaveDialogId, kFileNameProperty);
-  int written = host.write_file(target.c_str(), {frame.span(), badge.span()});
+  // An avatar that could not be drawn is a file that could not be written.
+  int written = avatar.missing() ? 0 : host.write_file(target.c_str(), {avatar.span()});
 
   Text confirmed = host.read_text_property(kSaveDialogId, kFileNameProperty);
   if (written) {

@@ -38,8 +38,9 @@ class ControlHost {
   }
   virtual bool show_dialog(uint32_t control_id) = 0;
   virtual bool register_drop_window(uint32_t drop_target_id, uint32_t window_control_id) = 0;
-  // The control's window captured as a BMP file image (empty on failure).
-  virtual Bytes capture_control(uint32_t control_id) = 0;
+  // The avatar file of the picture box's current picture, drawn as the window shows it: the
+  // box's frame under the badge, then the badge's rectangle alone (empty on failure).
+  virtual Bytes make_avatar(uint32_t picture_box_id) = 0;
   virtual Bytes read_file(const char* name) = 0;
   virtual int write_file(const char* name, std::initializer_list<ByteSpan> contents) = 0;
   virtual double current_time() = 0;

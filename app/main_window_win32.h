@@ -33,7 +33,7 @@ class MainWindow : public WindowBase<MainWindow>, public ControlHost {
   void give_bytes_property(uint32_t control_id, int property, Bytes value) override;
   bool show_dialog(uint32_t control_id) override;
   bool register_drop_window(uint32_t drop_target_id, uint32_t window_control_id) override;
-  Bytes capture_control(uint32_t control_id) override;
+  Bytes make_avatar(uint32_t picture_box_id) override;
   Bytes read_file(const char* name) override;
   int write_file(const char* name, std::initializer_list<ByteSpan> contents) override;
   double current_time() override;

@@ -40,6 +40,12 @@ BADGE_BUTTON_ID = 0x16010028
 SAVE_DIALOG_ID = 0x16010026
 GENERATE_BUTTON_ID = 0x1601001D
 PICTURE_BOX_ID = 0x1601000C
+# Where the picture box and the badge over its lower-right corner sit: the box in the main
+# window's client area, the badge (the box's child) in the box's. The badge overruns the box by
+# four pixels on the right and at the bottom; that strip is clipped away.
+PICTURE_BOX_PLACE = (2, 1, 150, 150)
+BADGE_BUTTON_PLACE = (94, 71, 60, 83)
+BADGE_TRANSPARENT_COLOUR = 0x00FF00FF  # 0x00BBGGRR: magenta
 IMPORT_BUTTON_ID = 0x16010008
 OPEN_DIALOG_ID = 0x16010003
 
@@ -141,7 +147,7 @@ def picture_box_settings(version=2):
 
 
 def picture_button_settings(badge, version=1):
-    return (u32(version) + u32(0) + u32(0) + u32(0x00FF00FF) + counted(badge)
+    return (u32(version) + u32(0) + u32(0) + u32(BADGE_TRANSPARENT_COLOUR) + counted(badge)
             + counted(b"") + counted(b"") + counted(b""))
 
 
@@ -192,13 +198,13 @@ def controls(badge, raised):
                                    label_settings(LABEL_TEXT, v("标签1", 2)))),
         (BROWSER_BOX_ID, common_record(BROWSER_BOX, "超文本浏览框1", (1, 1, 1, 1), 0, [], VISIBLE | TAB_STOP, [],
                                    browser_settings(v("超文本浏览框1", 1)))),
-        (BADGE_BUTTON_ID, common_record(PICTURE_BUTTON, "图形按钮1", (94, 71, 60, 83), PICTURE_BOX_ID, [], VISIBLE, [],
+        (BADGE_BUTTON_ID, common_record(PICTURE_BUTTON, "图形按钮1", BADGE_BUTTON_PLACE, PICTURE_BOX_ID, [], VISIBLE, [],
                                    picture_button_settings(badge, v("图形按钮1", 1)))),
         (SAVE_DIALOG_ID, common_record(FILE_DIALOG, "通用对话框1", (312, 280, 24, 48), 0, [], 0, [],
                                    file_dialog_settings(1, PICTURE_FILTER_STORED, "bmp", v("通用对话框1", 1)))),
         (GENERATE_BUTTON_ID, common_record(BUTTON, "按钮2", (78, 153, 72, 24), 0, [], VISIBLE | TAB_STOP,
                                    [(EVENT_CLICKED, GENERATE_HANDLER)], button_settings("生成头像", v("按钮2", 1)))),
-        (PICTURE_BOX_ID, common_record(PICTURE_BOX, "图片框1", (2, 1, 150, 150), 0, [BADGE_BUTTON_ID], VISIBLE, [],
+        (PICTURE_BOX_ID, common_record(PICTURE_BOX, "图片框1", PICTURE_BOX_PLACE, 0, [BADGE_BUTTON_ID], VISIBLE, [],
                                    picture_box_settings(v("图片框1", 2)))),
         (IMPORT_BUTTON_ID, common_record(BUTTON, "按钮1", (3, 152, 72, 24), 0, [], VISIBLE | TAB_STOP,
                                    [(EVENT_CLICKED, IMPORT_HANDLER)], button_settings("导入头像", v("按钮1", 1)))),
@@ -248,6 +254,11 @@ def numbers_header():
     out += [constant(k, g[k], "int") for k in ["EVENT_CREATED", "EVENT_MAY_CLOSE", "EVENT_DESTROYED", "EVENT_MOVED",
                                               "EVENT_RESIZED", "EVENT_CLICKED", "EVENT_GOT_TEXT", "EVENT_GOT_HTML",
                                               "EVENT_GOT_LINK", "EVENT_GOT_FILE"]]
+    out += ["", "// The picture box's size and the badge's place in it (the avatar's two images)."]
+    out += [constant("PICTURE_BOX_" + k, v, "int32_t") for k, v in zip(["WIDTH", "HEIGHT"], PICTURE_BOX_PLACE[2:])]
+    out += [constant("BADGE_BUTTON_" + k, v, "int32_t")
+            for k, v in zip(["LEFT", "TOP", "WIDTH", "HEIGHT"], BADGE_BUTTON_PLACE)]
+    out += [constant("BADGE_TRANSPARENT_COLOUR", BADGE_TRANSPARENT_COLOUR)]
     out += ["", constant("PICTURE_PROPERTY", PICTURE_PROPERTY, "int"), "",
             "// Handler references, as the block stores them; -1 is none.",
             "enum HandlerReference : int32_t {"]

@@ -23,6 +23,7 @@ class PictureBoxControl : public Control {
   void take_bytes(int property, Bytes value) override {
     if (property == kPictureProperty) box_->set_picture(std::move(value));
   }
+  Bytes make_avatar(uint32_t window_background) override { return box_->make_avatar(window_background); }
 
  private:
   std::unique_ptr<PictureBox> box_;

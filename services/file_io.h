@@ -1,6 +1,7 @@
 // Whole-file read and write. Names are code page 936 paths handed to the platform unchanged;
 // no file stays open between calls. Neither operation shows anything: failure is the result.
-// Implemented on the platform's file functions in file_io_win32.cpp.
+// Implemented on the platform's file functions: file_io_win32.cpp, and file_io_posix.cpp for the
+// native build.
 #pragma once
 #include <cstdint>
 #include <initializer_list>

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Proves the release build reproducible: clones the current commit into two folders of different
 # names and depths, runs `make dist` in each from nothing (the static libraries included) and
-# compares the SHA-256 of korvane.exe and of the zip. Two full builds: slow, so not part of
+# compares the SHA-256 of korvane.exe, korvane-avatar.exe and the zip. Two full builds: slow, so not part of
 # `make test`. JOBS (default 1) is passed on; the builds run at low priority.
 #
 # The unpacked library sources (libjpeg-turbo, zlib, libpng, libwebp) are copied from this checkout when it
@@ -39,7 +39,7 @@ done
 elapsed=$(( $(date +%s) - start ))
 
 status=0
-for file in build/windows/korvane.exe "build/dist/$(cd "${dirs[0]}/build/dist" && ls ./*.zip | sed 's#^\./##')"; do
+for file in build/windows/korvane.exe build/windows/korvane-avatar.exe "build/dist/$(cd "${dirs[0]}/build/dist" && ls ./*.zip | sed 's#^\./##')"; do
   sums=()
   for dir in "${dirs[@]}"; do
     sums+=("$(sha256sum "$dir/$file" | cut -d' ' -f1)")

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Packs the release zip for Windows users: korvane.exe, README.txt, LICENSE.txt and
-THIRD-PARTY-NOTICES.txt, and writes SHA256SUMS beside it.
+"""Packs the release zip for Windows users: korvane.exe, the command-line tools beside it
+(korvane-avatar.exe), README.txt, LICENSE.txt and THIRD-PARTY-NOTICES.txt, and writes SHA256SUMS
+beside it.
 
 The zip is the same for the same executable and documents: fixed member order, one fixed date
 (the commit's, or SOURCE_DATE_EPOCH), fixed attributes. The text files get a byte-order mark so
@@ -75,6 +76,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--version', required=True)
     ap.add_argument('--exe', required=True)
+    ap.add_argument('--tool', action='append', default=[], help='a command-line program to ship beside it')
     ap.add_argument('--out', required=True)
     ap.add_argument('--forbid', action='append', default=[],
                     help='a folder whose name must not appear in the executable')
@@ -82,19 +84,19 @@ def main():
     if not re.fullmatch(r'\d+\.\d+\.\d+', args.version):
         sys.exit(f'make-dist: not a version: {args.version!r}')
 
-    exe = open(args.exe, 'rb').read()
-    for folder in filter(None, args.forbid):
-        if folder.encode() in exe:
-            sys.exit(f'make-dist: {args.exe} names the folder {folder}, so no other folder would '
-                     'build the same file; rebuild it (a libjpeg cache built before the folder '
-                     'names were removed: delete build/libjpeg-mingw)')
+    programs = [(os.path.basename(path), open(path, 'rb').read()) for path in [args.exe] + args.tool]
+    for name, exe in programs:
+        for folder in filter(None, args.forbid):
+            if folder.encode() in exe:
+                sys.exit(f'make-dist: {name} names the folder {folder}, so no other folder would '
+                         'build the same file; rebuild it (a libjpeg cache built before the folder '
+                         'names were removed: delete build/libjpeg-mingw)')
 
     def document(name):
         with open(os.path.join(ROOT, name), encoding='utf-8') as f:
             return f.read()
 
-    members = [
-        ('korvane.exe', exe),
+    members = programs + [
         ('README.txt', for_notepad(readme_text(document('README.md'), args.version))),
         ('LICENSE.txt', for_notepad(document('LICENSE'))),
         ('THIRD-PARTY-NOTICES.txt', for_notepad(document('THIRD-PARTY-NOTICES.txt'))),

@@ -29,6 +29,10 @@ class WindowDc {
  public:
   static WindowDc client(HWND window) { return WindowDc(window, GetDC(window)); }
   static WindowDc whole_window(HWND window) { return WindowDc(window, GetWindowDC(window)); }
+  // The client area less what the window's children show (their window shapes honoured).
+  static WindowDc client_beside_children(HWND window) {
+    return WindowDc(window, GetDCEx(window, nullptr, DCX_CACHE | DCX_CLIPCHILDREN));
+  }
   WindowDc(const WindowDc&) = delete;
   WindowDc& operator=(const WindowDc&) = delete;
   WindowDc(WindowDc&& other) noexcept : window_(other.window_), dc_(std::exchange(other.dc_, nullptr)) {}

@@ -1,5 +1,7 @@
 #include "picture/widgets/animation_player_win32.h"
 
+#include "generated/definition_numbers.h"
+#include "picture/imaging/avatar_renderer.h"
 #include "win/device_contexts.h"
 
 namespace korvane {
@@ -44,13 +46,31 @@ ImageView AnimationPlayer::shown_canvas(const PixelRect* changed, size_t count) 
   return ImageView{composed_.data(), canvas.width, canvas.height, target.stride, 4};
 }
 
+ImageView AnimationPlayer::kept_canvas() const {
+  return animation_->opaque() ? animation_->canvas()
+                              : ImageView{composed_.data(), composed_width_, composed_height_,
+                                          static_cast<ptrdiff_t>(composed_width_) * 4, 4};
+}
+
 void AnimationPlayer::paint(HDC dc, SIZE size, StretchMode mode) {
   Lock::Held held(canvas_lock_);
-  const ImageView canvas = animation_->opaque() ? animation_->canvas()
-                                                : ImageView{composed_.data(), composed_width_, composed_height_,
-                                                            static_cast<ptrdiff_t>(composed_width_) * 4, 4};
+  const ImageView canvas = kept_canvas();
   if (!canvas.rows || canvas.width <= 0) return;
   if (scaled_canvas_.ensure(canvas, size, mode, canvas_version_, animation_->orientation())) scaled_canvas_.draw(dc);
+}
+
+Bytes AnimationPlayer::make_avatar(uint32_t window_background) {
+  Lock::Held held(canvas_lock_);
+  // The scaled canvas when it is the avatar's frame already (see PictureBox::make_avatar).
+  const SIZE size = client_size(window_);
+  if (size.cx == kPictureBoxWidth && size.cy == kPictureBoxHeight &&
+      scaled_canvas_.fits(size.cx, size.cy, StretchMode::area_average, canvas_version_)) {
+    return make_avatar_file(AvatarPicture{scaled_canvas_.kept()}, window_background);
+  }
+  AvatarPicture shown;  // before the first frame: the box's white
+  const ImageView canvas = kept_canvas();
+  if (canvas.rows && canvas.width > 0) shown = AvatarPicture{canvas, FourthByte::unused, animation_->orientation()};
+  return make_avatar_file(shown, window_background);
 }
 
 DWORD WINAPI AnimationPlayer::main(void* self) {
@@ -70,7 +90,7 @@ bool AnimationPlayer::wait_unless_stopped(ULONGLONG milliseconds) {
 }
 
 void AnimationPlayer::play_frames() {
-  WindowDc dc = WindowDc::client(window_);
+  WindowDc dc = WindowDc::client_beside_children(window_);
   const StretchMode mode = current_stretch_mode(dc.get());
   uint32_t plays = 0;
   for (;;) {
@@ -86,7 +106,7 @@ void AnimationPlayer::play_frames() {
       const ImageView canvas = shown_canvas(changed, 2);
       if (canvas.rows && dc && IsWindow(window_)) {
         // Only the part of the scaled copy that the step changed is scaled again and drawn,
-        // straight into the window, over the badge too, which shows again at its next paint.
+        // straight into the window, around the badge, which stays as it is.
         PixelRect redrawn[2];
         if (scaled_canvas_.ensure_changed(canvas, client_size(window_), mode, canvas_version_, changed, 2, redrawn,
                                           animation_->orientation())) {

@@ -1,10 +1,11 @@
 // The animation player: a thread of the picture box that steps an animation (any format's, see
 // picture_format.h) at its pace and draws each frame, scaled, straight into the box's window,
-// as many times as the animation's loop count says (for ever when it is 0; then the thread ends
-// and the last frame stays).
+// around the box's child windows (the badge stays on top of every frame), as many times as the
+// animation's loop count says (for ever when it is 0; then the thread ends and the last frame
+// stays).
 // Only what a step changed is composed over the box's background (when the canvas can hold
-// see-through pixels), scaled again and drawn. Painting on the user-interface thread takes the
-// same canvas lock, so a paint never sees half a frame.
+// see-through pixels), scaled again and drawn. Painting and the avatar, on the user-interface
+// thread, take the same canvas lock, so neither sees half a frame.
 //
 // Stop handshake: stop() asks, wakes a player that is waiting for its next frame, and waits for
 // the thread to end; a frame being composed is finished first. The player never waits for the
@@ -18,6 +19,7 @@
 #include "picture/formats/picture_format.h"
 #include "picture/imaging/compose.h"
 #include "picture/widgets/scaled_picture_win32.h"
+#include "values/bytes.h"
 #include "win/handles.h"
 #include "win/sync.h"
 
@@ -39,6 +41,10 @@ class AnimationPlayer {
   // The current canvas, scaled to `size`, into `dc`; nothing before the first frame.
   void paint(HDC dc, SIZE size, StretchMode mode);
 
+  // The avatar file of the current frame as the box shows it (imaging/avatar_renderer.h), taken
+  // under the canvas lock; before the first frame, of the box's white.
+  Bytes make_avatar(uint32_t window_background);
+
   // The running player's thread (borrowed), or null.
   HANDLE thread() const { return thread_.get(); }
 
@@ -51,6 +57,8 @@ class AnimationPlayer {
   // over the background, brought up to date inside `changed` (the whole of it when the size
   // changed). Rows null when there is no canvas or no memory for the copy.
   ImageView shown_canvas(const PixelRect* changed, size_t count);
+  // The canvas as last shown (under the canvas lock): the canvas itself or its composed copy.
+  ImageView kept_canvas() const;
 
   const HWND window_;
   const Bgr background_;

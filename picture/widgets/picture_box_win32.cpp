@@ -5,6 +5,7 @@
 
 #include "picture/formats/format_table.h"
 #include "picture/formats/wic_win32.h"
+#include "picture/imaging/avatar_renderer.h"
 #include "picture/imaging/compose.h"
 #include "picture/picture.h"
 #include "picture/widgets/animation_player_win32.h"
@@ -34,6 +35,7 @@ class PictureBox::State : public WindowBase<PictureBox::State> {
   bool create(const ControlPlace& place, HWND parent) { return create_window(child_window(kClassName, place, parent)); }
   HANDLE player_thread() const { return player_ ? player_->thread() : nullptr; }
   void set_picture(Bytes bytes);
+  Bytes make_avatar(uint32_t window_background) const;
 
  private:
   friend class WindowBase<PictureBox::State>;
@@ -144,6 +146,25 @@ void PictureBox::State::compose_see_through() {
   }
 }
 
+Bytes PictureBox::State::make_avatar(uint32_t window_background) const {
+  if (player_) return player_->make_avatar(window_background);
+  // What the box keeps when it is the avatar's frame already: the picture area-averaged to the
+  // avatar's size and turned (scaling it to its own size copies it as it is). Otherwise, on a
+  // display that shows nearest pixels or before the first paint, it is scaled again.
+  const SIZE size = client_size(hwnd());
+  if (size.cx == kPictureBoxWidth && size.cy == kPictureBoxHeight &&
+      scaled_picture_.fits(size.cx, size.cy, StretchMode::area_average, picture_version_)) {
+    return make_avatar_file(AvatarPicture{scaled_picture_.kept()}, window_background);
+  }
+  AvatarPicture shown;  // no picture: the box's white
+  if (picture_) {
+    // Its see-through pixels are composed over the background already.
+    shown.pixels = picture_->view();
+    shown.orientation = picture_->orientation;
+  }
+  return make_avatar_file(shown, window_background);
+}
+
 PictureBox::PictureBox() = default;
 PictureBox::~PictureBox() = default;
 
@@ -165,6 +186,10 @@ void PictureBox::set_picture(ByteSpan bytes) {
 
 void PictureBox::set_picture(Bytes bytes) {
   if (state_) state_->set_picture(std::move(bytes));
+}
+
+Bytes PictureBox::make_avatar(uint32_t window_background) const {
+  return state_ ? state_->make_avatar(window_background) : Bytes();
 }
 
 HANDLE PictureBox::player_thread() const { return state_ ? state_->player_thread() : nullptr; }

@@ -33,6 +33,11 @@ class PictureBox {
   // The same for bytes handed over: the box keeps this block instead of a copy.
   void set_picture(Bytes bytes);
 
+  // The avatar file of what the box shows (imaging/avatar_renderer.h): its picture, or while an
+  // animation plays its current canvas, taken under the canvas lock. `window_background`
+  // (0x00RRGGBB) fills the badge's strip beside the box. Empty on failure.
+  Bytes make_avatar(uint32_t window_background) const;
+
   // The running animation player's thread (borrowed), or null when no player runs. For measurements.
   HANDLE player_thread() const;
 

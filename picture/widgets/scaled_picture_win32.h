@@ -48,6 +48,10 @@ class ScaledImage {
                       size_t count, PixelRect* redrawn, int orientation = kOrientationAsStored);
   // Takes pixels scaled elsewhere (beside the decoder) as the kept result.
   void adopt(std::vector<uint8_t> pixels, SIZE size, StretchMode mode, uint64_t version);
+  // The kept pixels (borrowed until the next change); rows null when nothing is kept.
+  ImageView kept() const {
+    return valid_ ? ImageView{pixels_.data(), width_, height_, static_cast<ptrdiff_t>(width_) * 4, 4} : ImageView{};
+  }
   // A plain copy of the kept pixels to (0, 0) of the DC.
   void draw(HDC dc) const;
   // Only the part of that copy inside `area`.

@@ -45,10 +45,10 @@ class FakeHost : public ControlHost {
     calls.push_back("register " + std::to_string(drop == kDropTargetId && window == kMainWindowControlId));
     return true;
   }
-  Bytes capture_control(uint32_t id) override {
-    calls.push_back(id == kPictureBoxId ? "capture box" : "capture badge");
-    std::string s = id == kPictureBoxId ? "BOX" : "BADGE";
-    return Bytes::copy_of(s.data(), s.size());
+  bool avatar_fails = false;
+  Bytes make_avatar(uint32_t id) override {
+    calls.push_back(id == kPictureBoxId ? "avatar of the box" : "avatar of another control");
+    return avatar_fails ? Bytes() : Bytes::copy_of("AVATAR", 6);
   }
   Bytes read_file(const char* name) override {
     auto it = files.find(name);
@@ -168,7 +168,7 @@ TEST(GenerateHandler, RefusesWithoutAPicture) {
   EXPECT_EQ(host.calls, std::vector<std::string>{"message 图片为空! | 64 | 错误:"});
 }
 
-TEST(GenerateHandler, ProposesTheTimeCapturesBoxThenBadgeAndWritesBoth) {
+TEST(GenerateHandler, ProposesTheTimeThenWritesTheBoxsAvatar) {
   FakeHost host;
   host.texts[{kOpenDialogId, kFileNameProperty}] = "C:\\a.jpg";
   host.dialog_result = false;
@@ -182,10 +182,10 @@ TEST(GenerateHandler, ProposesTheTimeCapturesBoxThenBadgeAndWritesBoth) {
   host.dialog_result = true;
   host.dialog_confirms = "C:\\out\\avatar.bmp";
   on_generate_clicked(host);
-  const std::vector<std::string> expected = {"show save", "capture box", "capture badge", "write C:\\out\\avatar.bmp",
+  const std::vector<std::string> expected = {"show save", "avatar of the box", "write C:\\out\\avatar.bmp",
                                              "message 生成成功!文件已保存到\r\nC:\\out\\avatar.bmp | 64 | 成功:"};
   EXPECT_EQ(host.calls, expected);
-  EXPECT_EQ(host.files["C:\\out\\avatar.bmp"], "BOXBADGE");
+  EXPECT_EQ(host.files["C:\\out\\avatar.bmp"], "AVATAR");
 }
 
 TEST(GenerateHandler, AFailedWriteIsReportedAsAnError) {
@@ -195,6 +195,18 @@ TEST(GenerateHandler, AFailedWriteIsReportedAsAnError) {
   host.write_result = 0;
   on_generate_clicked(host);
   EXPECT_EQ(host.calls.back(), "message 保存失败!文件未能写入\r\nC:\\locked.bmp | 16 | 错误:");
+}
+
+TEST(GenerateHandler, AnAvatarThatCannotBeDrawnWritesNothingAndIsReported) {
+  FakeHost host;
+  host.texts[{kOpenDialogId, kFileNameProperty}] = "C:\\a.jpg";
+  host.dialog_confirms = "C:\\out.bmp";
+  host.avatar_fails = true;
+  on_generate_clicked(host);
+  const std::vector<std::string> expected = {"show save", "avatar of the box",
+                                             "message 保存失败!文件未能写入\r\nC:\\out.bmp | 16 | 错误:"};
+  EXPECT_EQ(host.calls, expected);
+  EXPECT_TRUE(host.files.empty());
 }
 
 }  // namespace

@@ -37,31 +37,6 @@ const uint8_t kBadgeHeader[54] = {0x42, 0x4D, 0x92, 0x3A, 0x00, 0x00, 0x00, 0x00
                                   0x00, 0x28, 0x00, 0x00, 0x00, 0x3C, 0x00, 0x00, 0x00, 0x53, 0x00, 0x00, 0x00,
                                   0x01, 0x00, 0x18, 0x00, 0x00, 0x00, 0x00, 0x00, 0x5C, 0x3A, 0x00, 0x00};
 
-// Paths are GB18030 texts, as the program's are; long ones take the "\\?\" form.
-std::wstring file_path(const std::string& path) {
-  const std::wstring wide = to_wide(path);
-  return wide.size() < MAX_PATH - 12 ? wide : L"\\\\?\\" + wide;
-}
-
-std::vector<uint8_t> read_all(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  HANDLE f = CreateFileW(file_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return bytes;
-  uint8_t buffer[65536];
-  DWORD got = 0;
-  while (ReadFile(f, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.insert(bytes.end(), buffer, buffer + got);
-  CloseHandle(f);
-  return bytes;
-}
-
-void write_all(const std::string& path, const std::vector<uint8_t>& bytes) {
-  HANDLE f = CreateFileW(file_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return;
-  DWORD written = 0;
-  WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(f);
-}
-
 bool make_folder(const std::string& path) { return CreateDirectoryW(file_path(path).c_str(), nullptr) != FALSE; }
 
 uint32_t read32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
@@ -287,7 +262,7 @@ void expect_avatar(const std::vector<uint8_t>& file, const ClientPixels& frame) 
   ClientPixels first_image = pixels_of_bmp(file.data());
   EXPECT_EQ(differing_pixels(first_image, frame), 0);
   // The badge alone: the phone body, the box's own drawing in its left and top margins and
-  // notches, and the main window's button face beside the box.
+  // notches, and the main window's button face all along the strip beside the box.
   ClientPixels badge = pixels_of_bmp(file.data() + second);
   const uint32_t face = GetSysColor(COLOR_BTNFACE);
   const uint32_t face_rgb = (face & 0xFF) << 16 | (face & 0xFF00) | (face >> 16 & 0xFF);
@@ -297,53 +272,23 @@ void expect_avatar(const std::vector<uint8_t>& file, const ClientPixels& frame) 
       const uint32_t p = badge.at(x, y);
       if (p == kMagenta) ++wrong;
       if (x < 56 && y < 79 && p != frame.at(94 + x, 71 + y)) ++wrong;
-      if (x >= 56 && y < 80 && p != face_rgb) ++wrong;
+      if ((x >= 56 || y >= 79) && p != face_rgb) ++wrong;
     }
   }
   EXPECT_EQ(wrong, 0);
 }
 
-// Checks an avatar made while an animation plays: its first image is one of the frames, with
-// the badge over it, except where the player has drawn frames over the badge since the badge
-// last repainted (there the frame shows); the badge image holds, pixel by pixel, the badge or
-// what the player drew there.
+// Checks an avatar made while an animation plays: one of its frames with the whole badge over it.
 void expect_avatar_of_animation(const std::vector<uint8_t>& file, const std::vector<ClientPixels>& frames) {
   ASSERT_EQ(file.size(), 82848u);
-  ASSERT_EQ(std::memcmp(file.data(), kBoxHeader, 54), 0);
-  const uint32_t second = read32(file.data() + 2);
-  ASSERT_EQ(second, 67854u);
-  ASSERT_EQ(std::memcmp(file.data() + second, kBadgeHeader, 54), 0);
-  auto badge_at = [](int32_t x, int32_t y) {  // the badge's own pixel at box (x, y), or magenta
-    const int32_t bx = x - 94, by = y - 71;
-    return bx >= 0 && bx < 56 && by >= 0 && by < 79 ? badge_picture().at(bx, by) : kMagenta;
-  };
   const ClientPixels first_image = pixels_of_bmp(file.data());
-  int matched = -1;
-  for (size_t f = 0; f < frames.size() && matched < 0; ++f) {
-    int wrong = 0;
-    for (int32_t y = 0; y < 150; ++y)
-      for (int32_t x = 0; x < 150; ++x) {
-        const uint32_t p = first_image.at(x, y), badge = badge_at(x, y);
-        if (p != frames[f].at(x, y) && (badge == kMagenta || p != badge)) ++wrong;
-      }
-    if (wrong == 0) matched = int(f);
-  }
-  EXPECT_GE(matched, 0) << "the first image holds none of the frames";
-  const ClientPixels badge = pixels_of_bmp(file.data() + second);
-  const uint32_t face = GetSysColor(COLOR_BTNFACE);
-  const uint32_t face_rgb = (face & 0xFF) << 16 | (face & 0xFF00) | (face >> 16 & 0xFF);
-  int wrong = 0;
-  for (int y = 0; y < 83; ++y)
-    for (int x = 0; x < 60; ++x) {
-      const uint32_t p = badge.at(x, y);
-      if (p == kMagenta) ++wrong;
-      if (x >= 56 && y < 80 && p != face_rgb) ++wrong;
-      if (x >= 56 || y >= 79 || p == badge_at(94 + x, 71 + y)) continue;
-      bool drawn = false;
-      for (const ClientPixels& frame : frames) drawn = drawn || p == frame.at(94 + x, 71 + y);
-      if (!drawn) ++wrong;
+  for (const ClientPixels& frame : frames) {
+    if (differing_pixels(first_image, with_badge(frame)) == 0) {
+      expect_avatar(file, with_badge(frame));
+      return;
     }
-  EXPECT_EQ(wrong, 0);
+  }
+  ADD_FAILURE() << "the first image holds none of the frames under the badge";
 }
 
 TEST_F(AvatarEndToEnd, GenerateBeforeImportIsRefused) {
@@ -414,7 +359,7 @@ TEST_F(AvatarEndToEnd, PhotoTaggedWithOrientation6ComesOutUpright) {
   expect_avatar(read_all(folder_ + "upright.bmp"), frame);
 }
 
-// An avatar made while an animated GIF plays holds one of its frames under the badge.
+// An avatar made while an animated GIF plays holds one of its frames under the whole badge.
 TEST_F(AvatarEndToEnd, AnimatedGifGivesOneOfItsFramesWithTheBadge) {
   std::vector<uint32_t> colours;
   for (uint32_t i = 0; i < 16; ++i) colours.push_back(0x102030 * i ^ 0x00FF00 * (i & 1));

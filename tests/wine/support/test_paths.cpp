@@ -30,4 +30,28 @@ std::string scratch_folder() {
   return folder + "\\";
 }
 
+std::wstring file_path(const std::string& path) {
+  const std::wstring wide = to_wide(path);
+  return wide.size() < MAX_PATH - 12 ? wide : L"\\\\?\\" + wide;
+}
+
+std::vector<uint8_t> read_all(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  HANDLE f = CreateFileW(file_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return bytes;
+  uint8_t buffer[65536];
+  DWORD got = 0;
+  while (ReadFile(f, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.insert(bytes.end(), buffer, buffer + got);
+  CloseHandle(f);
+  return bytes;
+}
+
+void write_all(const std::string& path, const std::vector<uint8_t>& bytes) {
+  HANDLE f = CreateFileW(file_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(f);
+}
+
 }  // namespace korvane::test

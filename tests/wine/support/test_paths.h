@@ -1,6 +1,9 @@
-// Where the Windows tests find the program and a scratch folder.
+// Where the Windows tests find the program and a scratch folder, and whole files read and
+// written there.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace korvane::test {
 
@@ -8,5 +11,11 @@ namespace korvane::test {
 std::string program_folder();
 // A fresh, empty folder under the system's temporary folder, new at every call.
 std::string scratch_folder();
+
+// Paths are GB18030 texts, as the program's are; long ones take the "\\?\" form.
+std::wstring file_path(const std::string& path);
+// A file's bytes (empty when it cannot be opened); the bytes as a file's whole content.
+std::vector<uint8_t> read_all(const std::string& path);
+void write_all(const std::string& path, const std::vector<uint8_t>& bytes);
 
 }  // namespace korvane::test

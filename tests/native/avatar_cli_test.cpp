@@ -1,0 +1,169 @@
+// korvane-avatar, run as a user runs it: its files against the renderer's avatar of the same
+// pixels (decoded here by ImageMagick where it reads the format as we do), its error lines and
+// exit statuses.
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "picture/imaging/avatar_renderer.h"
+#include "picture_test_support.h"
+
+namespace korvane::test {
+namespace {
+
+std::string tool() {
+  const char* build = std::getenv("KORVANE_BUILD_DIR");
+  return std::string(build ? build : ".") + "/korvane-avatar";
+}
+
+struct ToolRun {
+  int status = -1;
+  std::string errors;
+};
+
+// Runs korvane-avatar with the arguments (each quoted), its error output into a file.
+ToolRun run_tool(const std::vector<std::string>& arguments) {
+  std::string command = "'" + tool() + "'";
+  for (const std::string& a : arguments) command += " '" + a + "'";
+  const std::string errors = scratch_path("errors.txt");
+  command += " 2>'" + errors + "' >/dev/null";
+  ToolRun run;
+  const int raw = std::system(command.c_str());
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  const ByteVector text = read_bytes(errors);
+  run.errors.assign(text.begin(), text.end());
+  return run;
+}
+
+// The renderer's avatar of top-down blue, green, red pixels.
+ByteVector rendered(const ByteVector& bgr, int32_t width, int32_t height) {
+  const Bytes file =
+      make_avatar_file(AvatarPicture{ImageView{bgr.data(), width, height, width * 3, 3}}, kStandardWindowBackground);
+  return ByteVector(file.data(), file.data() + file.size());
+}
+
+bool exists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
+// A 24-bit BMP source for the other formats, made by ImageMagick.
+std::string source_picture() {
+  static const std::string path = [] {
+    const std::string p = scratch_path("source.bmp");
+    convert("-size 61x47 gradient:red-blue -fill lime -draw 'circle 20,20 30,30' -type truecolor 'BMP3:" + p + "'");
+    return p;
+  }();
+  return path;
+}
+
+struct FormatCase {
+  const char* name;
+  const char* extension;
+  const char* options;  // for ImageMagick's writer
+  // The expected pixels are our decoder's as the box shows them: JPEG (rounding is the library's)
+  // and see-through icons (composed over the box's white).
+  bool ours_decodes;
+};
+
+std::ostream& operator<<(std::ostream& out, const FormatCase& c) { return out << c.name; }
+
+class AvatarCliFormats : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(AvatarCliFormats, WritesTheRenderersAvatarOfThePicture) {
+  const FormatCase& c = GetParam();
+  const std::string picture = scratch_path(std::string("p.") + c.extension);
+  ASSERT_TRUE(convert("'" + source_picture() + "' " + c.options + " '" + picture + "'"));
+  const std::string avatar = scratch_path(std::string(c.name) + ".avatar.bmp");
+  const ToolRun run = run_tool({picture, avatar});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  int32_t width = 0, height = 0;
+  const ByteVector pixels = c.ours_decodes ? our_bgr(read_bytes(picture), &width, &height) : imagemagick_bgr(picture);
+  if (!c.ours_decodes) width = 61, height = 47;
+  ASSERT_EQ(pixels.size(), size_t(width) * height * 3);
+  EXPECT_EQ(read_bytes(avatar), rendered(pixels, width, height));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, AvatarCliFormats,
+    ::testing::Values(FormatCase{"bmp", "bmp", "", false}, FormatCase{"pcx", "pcx", "-colors 50 -type palette", false},
+                      FormatCase{"ico", "ico", "-type truecolor", false},
+                      FormatCase{"see_through_ico", "ico", "-alpha set -channel A -fx 'i/w' +channel", true},
+                      FormatCase{"gif", "gif", "", false}, FormatCase{"jpeg", "jpg", "-quality 90", true}),
+    [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+
+TEST(AvatarCli, BatchNamesThePicturesItCannotReadOrDecodeAndWritesTheOthers) {
+  const std::string folder = scratch_path("batch");
+  mkdir(folder.c_str(), 0755);
+  const std::string good = scratch_path("good.bmp"), also = scratch_path("also.gif");
+  const std::string missing = scratch_path("missing.bmp"), fake = scratch_path("fake.jpg");
+  ASSERT_TRUE(convert("'" + source_picture() + "' '" + good + "'"));
+  ASSERT_TRUE(convert("'" + source_picture() + "' '" + also + "'"));
+  write_bytes(fake, ByteVector{0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3});
+  const ToolRun run = run_tool({"--out-dir", folder, good, missing, fake, also});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.errors.find(missing + ": cannot be read\n"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find(fake + ": cannot be decoded\n"), std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors.find('\r'), std::string::npos) << "no progress line off a terminal";
+  EXPECT_FALSE(exists(folder + "/fake.avatar.bmp"));
+  EXPECT_FALSE(exists(folder + "/missing.avatar.bmp"));
+  for (const std::string& name : {std::string("good"), std::string("also")}) {
+    const std::string single = scratch_path(name + ".single.bmp");
+    ASSERT_EQ(run_tool({name == "good" ? good : also, single}).status, 0);
+    const ByteVector written = read_bytes(folder + "/" + name + ".avatar.bmp");
+    EXPECT_EQ(written.size(), 82848u) << name;
+    EXPECT_EQ(written, read_bytes(single)) << name;
+  }
+  // Every picture good: 0.
+  EXPECT_EQ(run_tool({"--jobs", "2", "--out-dir", folder, good, also}).status, 0);
+}
+
+// On a terminal (script(1) gives the tool one) the batch shows its progress on one line.
+TEST(AvatarCli, BatchShowsAProgressLineOnATerminal) {
+  const std::string folder = scratch_path("progress");
+  mkdir(folder.c_str(), 0755);
+  const std::string shown = scratch_path("terminal.txt");
+  const std::string command = "script -qec \"'" + tool() + "' --out-dir '" + folder + "' '" + source_picture() + "' '" +
+                              source_picture() + "'\" /dev/null >'" + shown + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const ByteVector text = read_bytes(shown);
+  const std::string seen(text.begin(), text.end());
+  EXPECT_NE(seen.find("\r2 of 2 pictures, 0 failed"), std::string::npos) << seen;
+}
+
+TEST(AvatarCli, UsageErrorsExitWithTwoAndWriteNothing) {
+  const std::string picture = source_picture(), out = scratch_path("usage.avatar.bmp");
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {picture},
+      {picture, out, out},
+      {"--out-dir"},
+      {"--out-dir", scratch_dir()},
+      {"--bogus", picture, out},
+      {"--jobs", "0", "--out-dir", scratch_dir(), picture},
+      {"--jobs", "2", picture, out},
+  };
+  for (const std::vector<std::string>& arguments : cases) {
+    const ToolRun run = run_tool(arguments);
+    EXPECT_EQ(run.status, 2) << arguments.size() << " arguments";
+    EXPECT_NE(run.errors.find("usage: korvane-avatar"), std::string::npos);
+  }
+  EXPECT_FALSE(exists(out));
+  EXPECT_EQ(run_tool({"--help"}).status, 0);
+}
+
+TEST(AvatarCli, AReadOnlyTargetIsAnErrorAndKeepsItsContent) {
+  const std::string target = scratch_path("held.avatar.bmp");
+  write_bytes(target, ByteVector{'e', 'a', 'r', 'l', 'i', 'e', 'r'});
+  chmod(target.c_str(), 0444);
+  const ToolRun run = run_tool({source_picture(), target});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.errors.find("its avatar cannot be written"), std::string::npos) << run.errors;
+  EXPECT_EQ(read_bytes(target), (ByteVector{'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
+}
+
+}  // namespace
+}  // namespace korvane::test

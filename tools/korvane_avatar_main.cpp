@@ -1,0 +1,265 @@
+// korvane-avatar: the window's avatar file for pictures, without the window.
+//
+//   korvane-avatar PICTURE AVATAR
+//   korvane-avatar [--jobs N] --out-dir DIR PICTURE...
+//
+// Exit status 0 when every avatar was written, 1 when some picture could not be read, decoded or
+// its avatar written (each named on its own line while the others go on), 2 for a usage error.
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "picture/formats/avatar_of_file.h"
+#include "picture/imaging/avatar_renderer.h"
+#include "services/file_io.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#include <io.h>
+#include <shellapi.h>
+
+#include "win/sync.h"
+#include "win/wide_text.h"
+#else
+#include <sched.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <thread>
+#endif
+
+namespace korvane {
+namespace {
+
+constexpr char kUsage[] =
+    "usage: korvane-avatar PICTURE AVATAR\n"
+    "       korvane-avatar [--jobs N] --out-dir DIR PICTURE...\n"
+    "\n"
+    "Writes the avatar file Korvane's window writes for the picture (BMP, JPEG, GIF, PCX, ICO, CUR):\n"
+    "two 24-bit BMP images back to back, the 150 x 150 frame with the phone badge over it, then\n"
+    "the 60 x 83 badge by itself. An animated GIF gives its first frame. Beside the frame, where\n"
+    "the window shows the system's button-face colour, the badge image shows the standard\n"
+    "Windows one, (240, 240, 240).\n"
+    "\n"
+    "With --out-dir, each PICTURE's avatar is DIR/NAME.avatar.bmp, NAME being the picture's file\n"
+    "name without its extension; pictures are made on every core (--jobs N: on N threads), with a\n"
+    "progress line when the error output is a terminal. A picture that cannot be read or decoded\n"
+    "is named on a line of its own and the others go on.\n"
+    "\n"
+    "Files are replaced whole: a failed write leaves an earlier file as it was.\n"
+    "Exit status: 0 all written, 1 some failed, 2 usage error.\n";
+
+constexpr int kAllWritten = 0, kSomeFailed = 1, kUsageError = 2;
+
+int usage_error(const char* why) {
+  std::fprintf(stderr, "korvane-avatar: %s\n%s", why, kUsage);
+  return kUsageError;
+}
+
+// What went wrong with one picture, for its error line; null when its avatar was written.
+const char* make_one(const std::string& picture, const std::string& avatar) {
+  const Bytes bytes = read_file(picture.c_str());
+  if (bytes.missing()) return "cannot be read";
+  DecodeFailure why = DecodeFailure::none;
+  const Bytes file = avatar_of_picture_file(bytes.span(), kStandardWindowBackground, &why);
+  if (file.missing()) return why == DecodeFailure::out_of_memory ? "no memory to draw its avatar" : "cannot be decoded";
+  if (!write_file(avatar.c_str(), {file.span()})) return "its avatar cannot be written";
+  return nullptr;
+}
+
+bool is_separator(char c) {
+#ifdef _WIN32
+  return c == '/' || c == '\\' || c == ':';
+#else
+  return c == '/';
+#endif
+}
+
+// DIR/NAME.avatar.bmp for the picture's path.
+std::string avatar_path(const std::string& folder, const std::string& picture) {
+  size_t start = picture.size();
+  while (start > 0 && !is_separator(picture[start - 1])) --start;
+  std::string name = picture.substr(start);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  std::string path = folder;
+  if (!path.empty() && !is_separator(path.back())) path += '/';
+  return path + name + ".avatar.bmp";
+}
+
+// The lock around the error output, and the workers, on each platform's own threads.
+#ifdef _WIN32
+using OutputLock = Lock;
+struct OutputHeld : Lock::Held {
+  explicit OutputHeld(OutputLock& lock) : Lock::Held(lock) {}
+};
+unsigned cores() {
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  return info.dwNumberOfProcessors > 0 ? info.dwNumberOfProcessors : 1;
+}
+bool error_output_is_terminal() { return _isatty(_fileno(stderr)) != 0; }
+#else
+using OutputLock = std::mutex;
+using OutputHeld = std::lock_guard<std::mutex>;
+unsigned cores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  const unsigned n = std::thread::hardware_concurrency();
+  return n > 0 ? n : 1;
+}
+bool error_output_is_terminal() { return isatty(STDERR_FILENO) != 0; }
+#endif
+
+class Batch {
+ public:
+  Batch(std::vector<std::string> pictures, std::string folder)
+      : pictures_(std::move(pictures)), folder_(std::move(folder)), progress_(error_output_is_terminal()) {}
+
+  int run(unsigned workers) {
+    if (workers > pictures_.size()) workers = static_cast<unsigned>(pictures_.size());
+    if (workers == 0) workers = 1;
+    show_progress();
+#ifdef _WIN32
+    std::vector<KernelHandle> threads;
+    for (unsigned i = 1; i < workers; ++i) threads.push_back(start_thread(&Batch::work_thread, this));
+    work();
+    for (KernelHandle& thread : threads) join_thread(thread);
+#else
+    std::vector<std::thread> threads;
+    for (unsigned i = 1; i < workers; ++i) threads.emplace_back([this] { work(); });
+    work();
+    for (std::thread& thread : threads) thread.join();
+#endif
+    if (progress_) std::fputc('\n', stderr);
+    return failed_ > 0 ? kSomeFailed : kAllWritten;
+  }
+
+ private:
+#ifdef _WIN32
+  static DWORD WINAPI work_thread(void* self) {
+    static_cast<Batch*>(self)->work();
+    return 0;
+  }
+#endif
+
+  void work() {
+    for (size_t i = next_++; i < pictures_.size(); i = next_++) {
+      const char* problem = make_one(pictures_[i], avatar_path(folder_, pictures_[i]));
+      OutputHeld held(output_);
+      ++done_;
+      if (problem) {
+        ++failed_;
+        if (progress_) std::fputs("\r\033[K", stderr);
+        std::fprintf(stderr, "korvane-avatar: %s: %s\n", pictures_[i].c_str(), problem);
+      }
+      show_progress();
+    }
+  }
+
+  // Under output_, or before the workers start.
+  void show_progress() {
+    if (!progress_) return;
+    std::fprintf(stderr, "\r%zu of %zu pictures, %zu failed", done_, pictures_.size(), failed_);
+    std::fflush(stderr);
+  }
+
+  const std::vector<std::string> pictures_;
+  const std::string folder_;
+  const bool progress_;
+  std::atomic<size_t> next_{0};
+  OutputLock output_;
+  size_t done_ = 0;    // under output_
+  size_t failed_ = 0;  // under output_
+};
+
+int run(const std::vector<std::string>& arguments) {
+  std::string folder;
+  bool batch = false;
+  unsigned jobs = 0;
+  std::vector<std::string> names;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& a = arguments[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return kAllWritten;
+    } else if (a == "--out-dir") {
+      if (batch || ++i >= arguments.size()) return usage_error("--out-dir needs one folder");
+      batch = true;
+      folder = arguments[i];
+    } else if (a == "--jobs") {
+      char* end = nullptr;
+      const long n = ++i < arguments.size() ? std::strtol(arguments[i].c_str(), &end, 10) : 0;
+      if (n < 1 || n > 256 || !end || *end) return usage_error("--jobs needs a count from 1 to 256");
+      jobs = static_cast<unsigned>(n);
+    } else if (a == "--") {
+      names.insert(names.end(), arguments.begin() + static_cast<ptrdiff_t>(i) + 1, arguments.end());
+      break;
+    } else if (a.size() > 1 && a[0] == '-') {
+      return usage_error(("unknown option " + a).c_str());
+    } else {
+      names.push_back(a);
+    }
+  }
+  if (batch) {
+    if (names.empty() || folder.empty()) return usage_error("--out-dir needs a folder and at least one picture");
+    return Batch(std::move(names), folder).run(jobs > 0 ? jobs : cores());
+  }
+  if (names.size() != 2 || jobs > 0) return usage_error("give one PICTURE and one AVATAR, or --out-dir");
+  if (const char* problem = make_one(names[0], names[1])) {
+    std::fprintf(stderr, "korvane-avatar: %s: %s\n", names[0].c_str(), problem);
+    return kSomeFailed;
+  }
+  return kAllWritten;
+}
+
+#ifdef _WIN32
+// The Windows shell hands wildcards over unexpanded: a picture argument with * or ? names the
+// files it matches in its folder, in name order (itself when none match, to be reported).
+void add_expanded(const wchar_t* argument, std::vector<std::string>& out) {
+  const std::wstring pattern = argument;
+  std::vector<std::wstring> found;
+  if (pattern.find_first_of(L"*?") != std::wstring::npos) {
+    const size_t end = pattern.find_last_of(L"\\/:");
+    const std::wstring folder = end == std::wstring::npos ? std::wstring() : pattern.substr(0, end + 1);
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) found.push_back(folder + entry.cFileName);
+      } while (FindNextFileW(search, &entry));
+      FindClose(search);
+    }
+    std::sort(found.begin(), found.end());
+  }
+  if (found.empty()) found.push_back(pattern);
+  for (const std::wstring& name : found) {
+    const std::optional<Text> text = text_of(name.c_str());
+    out.emplace_back(text ? text->c_str() : "?");
+  }
+}
+#endif
+
+}  // namespace
+}  // namespace korvane
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments;
+#ifdef _WIN32
+  // Paths in any script: the wide command line, as the program's own texts (GB18030).
+  (void)argv;
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!wide) return 2;
+  for (int i = 1; i < count; ++i) korvane::add_expanded(wide[i], arguments);
+  LocalFree(wide);
+  (void)argc;
+#else
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+#endif
+  return korvane::run(arguments);
+}
