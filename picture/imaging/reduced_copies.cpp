@@ -13,17 +13,22 @@ bool usable(const ImageView& v) {
 // stands for itself alone (its block reads it twice): a copy pixel i then still starts at source
 // pixel 2i, and the half of the last copy pixel that lies past the source's edge has that same
 // colour, so a part reaching the edge maps into the copy exactly.
+template <int kBpp>
 void halve(const ImageView& source, int32_t width, int32_t height, uint8_t* out) {
-  const int32_t bpp = source.bytes_per_pixel;
+  // Columns with a right neighbour, then the odd last one, so the inner loop has no tests.
+  const int32_t paired = source.width / 2;
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t* top = source.rows + static_cast<ptrdiff_t>(2 * y) * source.stride;
     const uint8_t* bottom = 2 * y + 1 < source.height ? top + source.stride : top;
-    for (int32_t x = 0; x < width; ++x, out += bpp) {
-      const ptrdiff_t left = static_cast<ptrdiff_t>(2 * x) * bpp;
-      const ptrdiff_t right = 2 * x + 1 < source.width ? left + bpp : left;
+    for (int32_t x = 0; x < paired; ++x, top += 2 * kBpp, bottom += 2 * kBpp, out += kBpp) {
       for (int32_t c = 0; c < 3; ++c)
-        out[c] = static_cast<uint8_t>((top[left + c] + top[right + c] + bottom[left + c] + bottom[right + c] + 2) / 4);
-      if (bpp == 4) out[3] = 0;
+        out[c] = static_cast<uint8_t>((top[c] + top[kBpp + c] + bottom[c] + bottom[kBpp + c] + 2) >> 2);
+      if (kBpp == 4) out[3] = 0;
+    }
+    if (paired < width) {
+      for (int32_t c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>((2 * top[c] + 2 * bottom[c] + 2) >> 2);
+      if (kBpp == 4) out[3] = 0;
+      out += kBpp;
     }
   }
 }
@@ -58,7 +63,10 @@ ReducedCopies::Choice ReducedCopies::pick(const SourceRect& from, Extent target)
       Copy copy{width, height,
                 std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height) *
                                      static_cast<size_t>(picture_.bytes_per_pixel))};
-      halve(below, width, height, copy.pixels.data());
+      if (below.bytes_per_pixel == 4)
+        halve<4>(below, width, height, copy.pixels.data());
+      else
+        halve<3>(below, width, height, copy.pixels.data());
       copies_.push_back(std::move(copy));
     }
     choice.level = level;

@@ -84,5 +84,23 @@ TEST(ReducedCopies, MadeOnceAndKeptForTheNextStep) {
   EXPECT_EQ(copies.bytes(), held);
 }
 
+TEST(ReducedCopies, HalvedCopyAveragesTwoByTwoBlocksAndKeepsOddEdgesAlone) {
+  // 5 x 3, first channel only: the copy is 3 x 2, its last column and row from one source
+  // column or row.
+  const uint8_t first[3][5] = {{0, 1, 2, 3, 200}, {10, 30, 4, 5, 100}, {7, 9, 11, 13, 50}};
+  std::vector<uint8_t> bytes(5 * 3 * 3, 0);
+  for (int32_t y = 0; y < 3; ++y)
+    for (int32_t x = 0; x < 5; ++x) bytes[(y * 5 + x) * 3] = first[y][x];
+  ReducedCopies copies(ImageView{bytes.data(), 5, 3, 15, 3});
+  const ReducedCopies::Choice choice = copies.pick(whole_source(5, 3), Extent{1, 1});
+  ASSERT_EQ(choice.level, 1);
+  ASSERT_EQ(choice.copy.width, 3);
+  ASSERT_EQ(choice.copy.height, 2);
+  const uint8_t want[2][3] = {{10, 4, 150}, {8, 12, 50}};  // 10.25, 3.5, 150; 8, 12, 50
+  for (int32_t y = 0; y < 2; ++y)
+    for (int32_t x = 0; x < 3; ++x)
+      EXPECT_EQ(choice.copy.rows[y * choice.copy.stride + x * 3], want[y][x]) << x << "," << y;
+}
+
 }  // namespace
 }  // namespace korvane
