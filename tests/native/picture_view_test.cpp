@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ struct ViewCase {
   std::vector<Action> actions;
   double left, top, right, bottom;  // the part shown, in picture pixels
 };
+void PrintTo(const ViewCase& k, std::ostream* os) { *os << k.name; }
 
 class PictureViews : public ::testing::TestWithParam<ViewCase> {};
 

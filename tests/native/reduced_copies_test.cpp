@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ struct CopyCase {
   double left, top, right, bottom;  // picture pixels
   int32_t level;
 };
+void PrintTo(const CopyCase& k, std::ostream* os) { *os << k.name; }
 
 class ReducedCopiesViews : public ::testing::TestWithParam<CopyCase> {};
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,7 @@ struct PartCase {
   int32_t sw, sh;
   Area from;
 };
+void PrintTo(const PartCase& k, std::ostream* os) { *os << k.name; }
 
 class AreaAverageFrom : public ::testing::TestWithParam<PartCase> {};
 
