@@ -53,7 +53,7 @@ SourceRect source_rect(const PictureView& view, Extent picture, Extent box) {
 }
 
 PictureView wheel_step(const PictureView& view, int32_t steps, double x, double y, Extent picture, Extent box) {
-  if (!usable(picture) || !usable(box) || steps == 0) return view;
+  if (!usable(picture) || !usable(box) || steps == 0 || !std::isfinite(x) || !std::isfinite(y)) return view;
   if (view.mode == ViewMode::stretch) {
     if (steps < 0) return view;
     PictureView cover;
@@ -75,7 +75,8 @@ PictureView wheel_step(const PictureView& view, int32_t steps, double x, double 
 }
 
 PictureView pan(const PictureView& view, double dx, double dy, Extent picture, Extent box) {
-  if (!usable(picture) || !usable(box) || view.mode == ViewMode::stretch) return view;
+  if (!usable(picture) || !usable(box) || view.mode == ViewMode::stretch || !std::isfinite(dx) || !std::isfinite(dy))
+    return view;
   const Area a = covered_area(view, picture, box);
   PictureView next = held(view, picture, box);
   // Dragging the picture right shows more of its left: the centre moves the other way.

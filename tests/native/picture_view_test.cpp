@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -76,6 +77,19 @@ INSTANTIATE_TEST_SUITE_P(
                  285,
                  205}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PictureView, PointsThatAreNotNumbersLeaveTheViewAsItWas) {
+  const Extent box{150, 150};
+  const PictureView cover = wheel_step(PictureView{}, 1, 0, 0, kWide, box);
+  const double nan = std::nan("");
+  for (const PictureView& view :
+       {wheel_step(cover, 1, nan, 0, kWide, box), wheel_step(cover, 1, 0, HUGE_VAL, kWide, box),
+        pan(cover, nan, 0, kWide, box), pan(cover, 0, -HUGE_VAL, kWide, box)}) {
+    EXPECT_EQ(view.zoom_steps, cover.zoom_steps);
+    EXPECT_EQ(view.centre_x, cover.centre_x);
+    EXPECT_EQ(view.centre_y, cover.centre_y);
+  }
+}
 
 TEST(PictureView, EmptyPictureOrBoxShowsNothing) {
   PictureView cover;
