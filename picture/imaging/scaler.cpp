@@ -8,12 +8,14 @@
 namespace korvane {
 namespace {
 
-// Exact area averaging. Along one axis, source pixel i covers [i * t, (i + 1) * t) and target
-// pixel j covers [j * s, (j + 1) * s) in units of 1 / (s * t) of the whole length (s source
-// pixels, t target pixels), so every overlap is an integer; dividing positions by gcd(s, t) keeps
-// the numbers small. A target pixel's span is cut into a partial first source pixel, whole
-// interior pixels (weight `full` each) and a partial last pixel, which lets the interior be summed
-// without multiplications when shrinking.
+// Exact area averaging. Along one axis, in units of 1 / (kSubpixels * t) of a source pixel (t
+// target pixels), source pixel i covers [i * kSubpixels * t, (i + 1) * kSubpixels * t) and target
+// pixel j covers [from * t + j * L, from * t + (j + 1) * L), the chosen stretch of the source
+// being [from, from + L) in subpixels; so every overlap is an integer. Dividing all positions by
+// their greatest common divisor keeps the numbers small (for the whole picture they come out as
+// s source and t target pixels over gcd(s, t), whatever kSubpixels is). A target pixel's span is
+// cut into a partial first source pixel, whole interior pixels (weight `full` each) and a partial
+// last pixel, which lets the interior be summed without multiplications when shrinking.
 struct Span {
   int32_t first = 0;     // first source index touched
   int32_t interior = 0;  // whole source pixels after `first`, each of weight `full`
@@ -27,16 +29,21 @@ struct AxisWeights {
   uint64_t total = 0;       // sum of one target pixel's weights
 };
 
-AxisWeights axis_weights(int32_t source, int32_t target) {
+// `from` and `to` are subpixel positions with 0 <= from < to, checked by the caller.
+AxisWeights axis_weights(int64_t from, int64_t to, int32_t target) {
   AxisWeights axis;
-  const uint64_t g = std::gcd(static_cast<uint64_t>(source), static_cast<uint64_t>(target));
-  const uint64_t s = static_cast<uint64_t>(source) / g;  // a target pixel's length in units
-  const uint64_t t = static_cast<uint64_t>(target) / g;  // a source pixel's length in units
+  const uint64_t length = static_cast<uint64_t>(to - from);
+  const uint64_t pixel = static_cast<uint64_t>(kSubpixels) * static_cast<uint64_t>(target);
+  const uint64_t origin = static_cast<uint64_t>(from) * static_cast<uint64_t>(target);
+  const uint64_t g = std::gcd(std::gcd(length, pixel), origin);
+  const uint64_t s = length / g;  // a target pixel's length in units
+  const uint64_t t = pixel / g;   // a source pixel's length in units
+  const uint64_t start = origin / g;
   axis.full = t;
   axis.total = s;
   axis.spans.resize(static_cast<size_t>(target));
   for (int32_t j = 0; j < target; ++j) {
-    const uint64_t a = static_cast<uint64_t>(j) * s;
+    const uint64_t a = start + static_cast<uint64_t>(j) * s;
     const uint64_t b = a + s;
     const uint64_t first = a / t;
     const uint64_t last = (b - 1) / t;
@@ -110,10 +117,9 @@ void write_pixel_row(const uint64_t* sums, uint64_t total, int32_t width, int32_
 // last filtered row is kept, since neighbouring target rows can share a source row) and added,
 // weighted, into the current target row's sums.
 template <int kSourceBpp>
-bool area_average(const ImageView& source, const MutableImageView& target, const PixelRect& area, RowGate* gate) {
+bool area_average(const ImageView& source, const MutableImageView& target, const AxisWeights& columns,
+                  const AxisWeights& rows, const PixelRect& area, RowGate* gate) {
   const int32_t channels = channels_of(source, target);
-  const AxisWeights columns = axis_weights(source.width, target.width);
-  const AxisWeights rows = axis_weights(source.height, target.height);
   const int32_t width = area.right - area.left;
   const size_t row_values = static_cast<size_t>(width) * static_cast<size_t>(channels);
   std::vector<uint64_t> filtered(row_values);
@@ -156,10 +162,8 @@ bool area_average(const ImageView& source, const MutableImageView& target, const
 constexpr int32_t kMaxSummedRows = 256;
 
 template <int kSourceBpp>
-bool area_average_columns_first(const ImageView& source, const MutableImageView& target, const PixelRect& area,
-                                RowGate* gate) {
-  const AxisWeights columns = axis_weights(source.width, target.width);
-  const AxisWeights rows = axis_weights(source.height, target.height);
+bool area_average_columns_first(const ImageView& source, const MutableImageView& target, const AxisWeights& columns,
+                                const AxisWeights& rows, const PixelRect& area, RowGate* gate) {
   // The source bytes under the area's columns, all bytes of each pixel (the unused fourth one
   // too: the column loop stays one plain run of bytes).
   const Span& first_span = columns.spans[static_cast<size_t>(area.left)];
@@ -240,6 +244,7 @@ bool area_average_columns_first(const ImageView& source, const MutableImageView&
 // could leave 64 bits, and the nearest-pixel scaler stands in (no real picture comes near: the
 // decoders refuse anything above 2^28 pixels).
 constexpr uint64_t kMaxTotal = uint64_t{1} << 55;
+constexpr int64_t kMaxPosition = int64_t{1} << 62;
 
 PixelRect clipped(const PixelRect& r, int32_t width, int32_t height) {
   PixelRect c{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width), std::min(r.bottom, height)};
@@ -309,28 +314,47 @@ void scale_area_average(const ImageView& source, const MutableImageView& target)
 }
 
 namespace {
-bool scale_area(const ImageView& source, const MutableImageView& target, const PixelRect& whole, RowGate* gate) {
+bool scale_area(const ImageView& source, const SourceRect& from, const MutableImageView& target, const PixelRect& whole,
+                RowGate* gate) {
   if (!usable(source) || !usable(target)) return false;
   const PixelRect area = clipped(whole, target.width, target.height);
   if (area.empty()) return false;
-  const uint64_t gx = std::gcd(static_cast<uint64_t>(source.width), static_cast<uint64_t>(target.width));
-  const uint64_t gy = std::gcd(static_cast<uint64_t>(source.height), static_cast<uint64_t>(target.height));
-  const uint64_t x_total = static_cast<uint64_t>(source.width) / gx;
-  const uint64_t y_total = static_cast<uint64_t>(source.height) / gy;
-  if (x_total > kMaxTotal / y_total) {
+  if (from.left < 0 || from.top < 0 || from.right <= from.left || from.bottom <= from.top ||
+      from.right > int64_t{source.width} * kSubpixels || from.bottom > int64_t{source.height} * kSubpixels)
+    return false;
+  // Span positions reach from.right * target.width units: kept well inside 64 bits.
+  if (from.right > kMaxPosition / target.width || from.bottom > kMaxPosition / target.height) return false;
+  const AxisWeights columns = axis_weights(from.left, from.right, target.width);
+  const AxisWeights rows = axis_weights(from.top, from.bottom, target.height);
+  if (columns.total > kMaxTotal / rows.total) {
+    const SourceRect whole_picture = whole_source(source.width, source.height);
+    if (from.left != 0 || from.top != 0 || from.right != whole_picture.right || from.bottom != whole_picture.bottom)
+      return false;
     if (gate && !gate->wait_for_rows(source.height)) return false;
     scale_nearest_area(source, target, area);
     return true;
   }
   // Enlarging rows would add each source row into several target rows: the source is then
   // filtered row by row once instead.
-  if (source.height >= target.height && source.height / target.height < kMaxSummedRows)
-    return source.bytes_per_pixel == 4 ? area_average_columns_first<4>(source, target, area, gate)
-                                       : area_average_columns_first<3>(source, target, area, gate);
-  return source.bytes_per_pixel == 4 ? area_average<4>(source, target, area, gate)
-                                     : area_average<3>(source, target, area, gate);
+  if (rows.total >= rows.full && rows.total / rows.full < kMaxSummedRows)
+    return source.bytes_per_pixel == 4 ? area_average_columns_first<4>(source, target, columns, rows, area, gate)
+                                       : area_average_columns_first<3>(source, target, columns, rows, area, gate);
+  return source.bytes_per_pixel == 4 ? area_average<4>(source, target, columns, rows, area, gate)
+                                     : area_average<3>(source, target, columns, rows, area, gate);
+}
+
+bool scale_area(const ImageView& source, const MutableImageView& target, const PixelRect& whole, RowGate* gate) {
+  return scale_area(source, whole_source(source.width, source.height), target, whole, gate);
 }
 }  // namespace
+
+SourceRect whole_source(int32_t width, int32_t height) {
+  return SourceRect{0, 0, int64_t{width} * kSubpixels, int64_t{height} * kSubpixels};
+}
+
+bool scale_area_average_from(const ImageView& source, const SourceRect& from, const MutableImageView& target) {
+  return scale_area(source, from, target, PixelRect{0, 0, target.width, usable(target) ? target.height : 0}, nullptr);
+}
 
 void scale_area_average_rows(const ImageView& source, const MutableImageView& target, int32_t first_row,
                              int32_t end_row) {

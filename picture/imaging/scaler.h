@@ -38,6 +38,23 @@ class RowGate {
 // Area averaging of a source that arrives row by row; true when it ran to the end.
 bool scale_area_average(const ImageView& source, const MutableImageView& target, RowGate& gate);
 
+// A rectangle of the source with sub-pixel edges, in 1/kSubpixels of a source pixel: columns
+// [left, right), rows [top, bottom), all counted from the picture's top left corner.
+constexpr int64_t kSubpixels = 256;
+struct SourceRect {
+  int64_t left = 0;
+  int64_t top = 0;
+  int64_t right = 0;
+  int64_t bottom = 0;
+};
+SourceRect whole_source(int32_t width, int32_t height);
+
+// Area averaging of the part of the source under `from` into the whole target: each target pixel
+// is the mean of the (fractional) source area it covers, weighted by coverage, shrinking or
+// enlarging. The whole source gives scale_area_average()'s bytes. False, the target untouched,
+// when `from` is empty or reaches outside the source.
+bool scale_area_average_from(const ImageView& source, const SourceRect& from, const MutableImageView& target);
+
 // Nearest pixel (stands for COLORONCOLOR): whole rows and columns are dropped or repeated.
 void scale_nearest(const ImageView& source, const MutableImageView& target);
 void scale_nearest_area(const ImageView& source, const MutableImageView& target, const PixelRect& area);

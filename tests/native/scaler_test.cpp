@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace korvane {
@@ -31,9 +33,17 @@ Image pattern(int32_t w, int32_t h, int32_t bpp = 3) {
 
 // The exact mean of the source area under each target pixel, computed in floating point from the
 // geometric overlap of the two pixel grids.
-double reference_mean(const Image& src, int32_t tw, int32_t th, int32_t tx, int32_t ty, int32_t c) {
-  const double x0 = double(tx) * src.width / tw, x1 = double(tx + 1) * src.width / tw;
-  const double y0 = double(ty) * src.height / th, y1 = double(ty + 1) * src.height / th;
+// `from` is the source area scaled, in pixels (left, top, right, bottom); the whole source when
+// absent.
+struct Area {
+  double left, top, right, bottom;
+};
+double reference_mean(const Image& src, int32_t tw, int32_t th, int32_t tx, int32_t ty, int32_t c,
+                      Area from = Area{-1, 0, 0, 0}) {
+  if (from.left < 0) from = Area{0, 0, double(src.width), double(src.height)};
+  const double w = from.right - from.left, h = from.bottom - from.top;
+  const double x0 = from.left + tx * w / tw, x1 = from.left + (tx + 1) * w / tw;
+  const double y0 = from.top + ty * h / th, y1 = from.top + (ty + 1) * h / th;
   double sum = 0, area = 0;
   for (int32_t y = 0; y < src.height; ++y) {
     const double oy = std::min<double>(y + 1, y1) - std::max<double>(y, y0);
@@ -73,6 +83,61 @@ INSTANTIATE_TEST_SUITE_P(Shapes, AreaAverageSizes,
                                            SizeCase{1, 9, 5, 2}, SizeCase{1, 1, 6, 6}, SizeCase{149, 151, 150, 150},
                                            SizeCase{1000, 3, 150, 150}, SizeCase{40, 300, 7, 9},
                                            SizeCase{9, 700, 4, 3}));
+
+// A chosen part of the picture, edges in quarter pixels; the target 6 x 5.
+struct PartCase {
+  const char* name;
+  int32_t sw, sh;
+  Area from;
+};
+void PrintTo(const PartCase& k, std::ostream* os) { *os << k.name; }
+
+class AreaAverageFrom : public ::testing::TestWithParam<PartCase> {};
+
+TEST_P(AreaAverageFrom, EveryPixelIsTheRoundedMeanOfItsAreaInThePart) {
+  const PartCase k = GetParam();
+  const Image src = pattern(k.sw, k.sh);
+  Image dst(6, 5);
+  const SourceRect from{int64_t(k.from.left * kSubpixels), int64_t(k.from.top * kSubpixels),
+                        int64_t(k.from.right * kSubpixels), int64_t(k.from.bottom * kSubpixels)};
+  ASSERT_TRUE(scale_area_average_from(src.view(), from, dst.mutable_view()));
+  for (int32_t y = 0; y < dst.height; ++y)
+    for (int32_t x = 0; x < dst.width; ++x)
+      for (int32_t c = 0; c < 3; ++c) {
+        const double mean = reference_mean(src, dst.width, dst.height, x, y, c, k.from);
+        ASSERT_LE(std::fabs(dst.at(x, y)[c] - mean), 0.5 + 1e-9) << x << "," << y << " channel " << c;
+      }
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, AreaAverageFrom,
+                         ::testing::Values(PartCase{"QuarterPixelOffset", 30, 20, {0.25, 0.75, 29.25, 19.5}},
+                                           PartCase{"TwiceZoomedTopLeftCorner", 24, 20, {0, 0, 12, 10}},
+                                           PartCase{"TwiceZoomedBottomRightCorner", 24, 20, {12, 10, 24, 20}},
+                                           PartCase{"EnlargedPastOneToOne", 40, 40, {10.5, 20.25, 13.75, 23}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AreaAverage, WholePictureAsAPartGivesTheWholeScalesBytes) {
+  for (const SizeCase k : {SizeCase{300, 200, 150, 150}, SizeCase{100, 50, 150, 150}, SizeCase{149, 151, 150, 150},
+                           SizeCase{1000, 3, 150, 150}, SizeCase{9, 700, 4, 3}}) {
+    const Image src = pattern(k.sw, k.sh, 4);
+    Image whole(k.tw, k.th, 4), part(k.tw, k.th, 4);
+    scale_area_average(src.view(), whole.mutable_view());
+    ASSERT_TRUE(scale_area_average_from(src.view(), whole_source(k.sw, k.sh), part.mutable_view()));
+    ASSERT_EQ(part.bytes, whole.bytes) << k.sw << "x" << k.sh;
+  }
+}
+
+TEST(AreaAverage, PartsOutsideThePictureOrEmptyAreRefused) {
+  const Image src = pattern(8, 8);
+  Image dst(4, 4);
+  const int64_t side = 8 * kSubpixels;
+  for (const SourceRect from :
+       {SourceRect{-1, 0, side, side}, SourceRect{0, 0, side + 1, side}, SourceRect{0, 0, side, side + 1},
+        SourceRect{5, 0, 5, side}, SourceRect{0, 9, side, 3}}) {
+    EXPECT_FALSE(scale_area_average_from(src.view(), from, dst.mutable_view()));
+    EXPECT_EQ(dst.bytes, std::vector<uint8_t>(dst.bytes.size(), 0));
+  }
+}
 
 TEST(AreaAverage, EqualSizeIsAnExactCopy) {
   const Image src = pattern(37, 23);
