@@ -1,33 +1,21 @@
 // PNG import memory under Wine:
 //   import_peak_vs_minimum_png  the peak working set of a program that imports a 100-megapixel
-//                               8-bit RGB PNG (this program, restarted with --import-peak), over
+//                               8-bit RGB PNG (app_bench.exe --import-peak, which builds the
+//                               main window, imports the file as a drop does and shows it), over
 //                               what the import cannot do without: the file's bytes, which the
 //                               picture box keeps, the decoded pixels and the idle program's
 //                               working set; the median of several runs
 #include <windows.h>
-#include <ole2.h>
-#include <psapi.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/handlers.h"
-#include "app/main_window_win32.h"
-#include "app/window_definition.h"
 #include "bench/common/paired.h"
 #include "tests/native/png_writer.h"
 
 namespace {
-
-void pump() {
-  MSG m;
-  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
-}
 
 std::string temp_path(const char* name) {
   char temp[MAX_PATH];
@@ -35,38 +23,15 @@ std::string temp_path(const char* name) {
   return std::string(temp) + name;
 }
 
-// In a program of its own, so that the peak belongs to this import alone: builds the main window,
-// notes the idle working set, imports the file as a drop does and shows it; writes both.
-int run_import_peak(const char* picture_path, const char* result_path) {
-  using namespace korvane;
-  OleInitialize(nullptr);
-  std::optional<WindowDefinition> definition = read_window_definition(stored_window_definition());
-  std::unique_ptr<MainWindow> window = definition ? MainWindow::build(*definition) : nullptr;
-  if (!window) return 1;
-  pump();
-  PROCESS_MEMORY_COUNTERS before{}, after{};
-  GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
-  run_handler(kGotFileHandler, *window, picture_path);
-  UpdateWindow(window->window_handle(kPictureBoxId));
-  pump();
-  GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
-  FILE* out = std::fopen(result_path, "w");
-  if (!out) return 1;
-  std::fprintf(out, "%.0f %.0f\n", static_cast<double>(before.WorkingSetSize),
-               static_cast<double>(after.PeakWorkingSetSize));
-  std::fclose(out);
-  window.reset();
-  OleUninitialize();
-  return 0;
-}
-
-// Peak over minimum of one import in a fresh process; 0 if it failed.
+// Peak over minimum of one import in a fresh process, app_bench.exe beside this one; 0 if it
+// failed.
 double peak_ratio(const std::string& picture_path, double minimum_bytes, double* peak) {
   const std::string result = temp_path("korvane-bench-png-peak.txt");
   DeleteFileA(result.c_str());
   char self[MAX_PATH];
-  const DWORD n = GetModuleFileNameA(nullptr, self, MAX_PATH);
-  std::string line = "\"" + std::string(self, n) + "\" --import-peak \"" + picture_path + "\" \"" + result + "\"";
+  const std::string own(self, GetModuleFileNameA(nullptr, self, MAX_PATH));
+  const std::string app_bench = own.substr(0, own.rfind('\\') + 1) + "app_bench.exe";
+  std::string line = "\"" + app_bench + "\" --import-peak \"" + picture_path + "\" \"" + result + "\"";
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
@@ -139,8 +104,7 @@ void import_peak_vs_minimum_png() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc > 3 && std::strcmp(argv[1], "--import-peak") == 0) return run_import_peak(argv[2], argv[3]);
+int main() {
   import_peak_vs_minimum_png();
   return 0;
 }
