@@ -3,11 +3,13 @@
 //   gif_player_step_ms     one frame step of the 1000 x 1000 GIF that gif_player_cpu plays (decode,
 //                          composition onto the canvas) and the rescale of what it changed to
 //                          150 x 150, per frame
+//   apng_player_step_ms    the same for that animation as an animated PNG (anim_player_cpu_apng)
+//   webp_player_step_ms    the same as an animated WebP (anim_player_cpu_webp)
 //   jpeg_decode_24mp_ms    the bare decode of the 24-megapixel JPEG that import_vs_decode imports
 //   jpeg_scale_24mp_ms     the area-averaging of its pixels to 150 x 150, as the scale beside the
 //                          decoder does it (asking for each row before reading it)
-// With an argument "gif" or "jpeg" only that part runs; with "--digests" after it, a digest of
-// each scaled result follows (what an optimisation must leave as it is).
+// With an argument "gif", "apng", "webp" or "jpeg" only that part runs; with "--digests" after
+// it, a digest of each scaled result follows (what an optimisation must leave as it is).
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -15,9 +17,10 @@
 
 #include "bench/common/paired.h"
 #include "bench/common/pictures.h"
+#include "bench/common/player_animations.h"
 #include "picture/formats/decoders.h"
-#include "picture/formats/gif.h"
-#include "picture/formats/gif_animation.h"
+#include "picture/formats/png.h"
+#include "picture/formats/webp.h"
 #include "picture/imaging/scaler.h"
 
 namespace {
@@ -31,10 +34,7 @@ uint64_t digest(const std::vector<uint8_t>& bytes) {
   return h;
 }
 
-uint64_t gif_steps(const std::vector<uint8_t>& gif, int steps) {
-  GifStream stream;
-  if (!parse_gif_header(ByteSpan{gif.data(), gif.size()}, stream)) return 0;
-  GifAnimation animation(std::move(stream));
+uint64_t player_steps(Animation& animation, int steps) {
   std::vector<uint8_t> scaled(150 * 150 * 4);
   const MutableImageView target{scaled.data(), 150, 150, 600, 4};
   for (int i = 0; i < steps; ++i) {
@@ -56,16 +56,27 @@ struct AllRows : RowGate {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool gif = argc < 2 || std::strcmp(argv[1], "gif") == 0;
   const bool jpeg = argc < 2 || std::strcmp(argv[1], "jpeg") == 0;
   const bool digests = argc > 2 && std::strcmp(argv[2], "--digests") == 0;
-  if (gif) {
-    const std::vector<uint8_t> file = bench::player_gif();
+  using Opener = std::unique_ptr<Animation> (*)(ByteSpan, DecodeFailure*);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> (*make)();
+    Opener open;
+  } players[] = {{"gif", bench::player_gif, open_gif_animation},
+                 {"apng", bench::player_apng, open_png_animation},
+                 {"webp", bench::player_webp, open_webp_animation}};
+  for (const auto& player : players) {
+    if (argc >= 2 && std::strcmp(argv[1], player.name) != 0) continue;
+    const std::vector<uint8_t> file = player.make();
+    std::unique_ptr<Animation> animation = player.open(ByteSpan{file.data(), file.size()}, nullptr);
+    if (!animation) return 1;
     constexpr int kSteps = 20;
     uint64_t scaled = 0;
-    const double seconds = bench::seconds_of([&] { scaled = gif_steps(file, kSteps); });
-    std::printf("gif_player_step_ms: %.2f\n", seconds * 1000 / kSteps);
-    if (digests) std::printf("gif_player_scaled_digest: %016llx\n", static_cast<unsigned long long>(scaled));
+    const double seconds = bench::seconds_of([&] { scaled = player_steps(*animation, kSteps); });
+    std::printf("%s_player_step_ms: %.2f\n", player.name, seconds * 1000 / kSteps);
+    if (digests)
+      std::printf("%s_player_scaled_digest: %016llx\n", player.name, static_cast<unsigned long long>(scaled));
   }
   if (jpeg) {
     const std::vector<uint8_t> file = bench::photo_like_jpeg(6000, 4000);

@@ -7,6 +7,8 @@
 //                           as a fraction of one core; the median of several spans of playing
 //   gif_player_cpu_large    the same for an 8000 x 4000 screen with 64 x 64 frames at random
 //                           places, 50 frames a second (delay 2)
+//   anim_player_cpu_apng    gif_player_cpu's animation as an animated PNG
+//   anim_player_cpu_webp    the same as an animated WebP of lossy frames
 #include <windows.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 
 #include "bench/common/paired.h"
 #include "bench/common/pictures.h"
+#include "bench/common/player_animations.h"
 #include "picture/imaging/bmp_file.h"
 #include "picture/widgets/picture_box_win32.h"
 #include "tests/native/gif_writer.h"
@@ -145,11 +148,12 @@ double process_cpu_seconds() {
   return static_cast<double>(ticks(kernel) + ticks(user)) * 1e-7;
 }
 
-// Plays `gif` in the box and gives the CPU fraction of several spans of `span_ms` each. The user
+// Plays `animation` in the box and gives the CPU fraction of several spans of `span_ms` each. The user
 // interface thread only waits for messages meanwhile, so the process's time is the player's.
 // Process times move in 10 ms steps under Wine: a 3-second span resolves a fraction to 0.0033.
-void player_cpu(const char* name, PictureBox& box, const std::vector<uint8_t>& gif, DWORD settle_ms, DWORD span_ms) {
-  box.set_picture(ByteSpan{gif.data(), gif.size()});
+void player_cpu(const char* name, PictureBox& box, const std::vector<uint8_t>& animation, DWORD settle_ms,
+                DWORD span_ms) {
+  box.set_picture(ByteSpan{animation.data(), animation.size()});
   pump(100);  // the first paint starts the player
   if (!box.player_thread()) {
     std::printf("%s: failed\n", name);
@@ -215,6 +219,8 @@ int main() {
   other.reset();
   gif_player_cpu(*box);
   gif_player_cpu_large(*box);
+  player_cpu("anim_player_cpu_apng", *box, korvane::bench::player_apng(), 500, 3000);
+  player_cpu("anim_player_cpu_webp", *box, korvane::bench::player_webp(), 500, 3000);
   box.reset();
   DestroyWindow(parent);
   return 0;
