@@ -22,6 +22,7 @@
 #include <io.h>
 #include <shellapi.h>
 
+#include "picture/formats/wic_win32.h"
 #include "win/sync.h"
 #include "win/wide_text.h"
 #else
@@ -39,9 +40,10 @@ constexpr char kUsage[] =
     "usage: korvane-avatar PICTURE AVATAR\n"
     "       korvane-avatar [--jobs N] --out-dir DIR PICTURE...\n"
     "\n"
-    "Writes the avatar file Korvane's window writes for the picture (BMP, JPEG, GIF, PCX, ICO, CUR):\n"
+    "Writes the avatar file Korvane's window writes for the picture (BMP, JPEG, PNG, WebP, GIF,\n"
+    "PCX, ICO, CUR; on Windows also whatever the system's imaging codecs open, as the window does):\n"
     "two 24-bit BMP images back to back, the 150 x 150 frame with the phone badge over it, then\n"
-    "the 60 x 83 badge by itself. An animated GIF gives its first frame. Beside the frame, where\n"
+    "the 60 x 83 badge by itself. An animation gives its first frame. Beside the frame, where\n"
     "the window shows the system's button-face colour, the badge image shows the standard\n"
     "Windows one, (240, 240, 240).\n"
     "\n"
@@ -52,6 +54,12 @@ constexpr char kUsage[] =
     "\n"
     "Files are replaced whole: a failed write leaves an earlier file as it was.\n"
     "Exit status: 0 all written, 1 some failed, 2 usage error.\n";
+
+#ifdef _WIN32
+constexpr PlatformDecoder kPlatformDecoder = decode_with_platform;
+#else
+constexpr PlatformDecoder kPlatformDecoder = nullptr;
+#endif
 
 constexpr int kAllWritten = 0, kSomeFailed = 1, kUsageError = 2;
 
@@ -65,7 +73,7 @@ const char* make_one(const std::string& picture, const std::string& avatar) {
   const Bytes bytes = read_file(picture.c_str());
   if (bytes.missing()) return "cannot be read";
   DecodeFailure why = DecodeFailure::none;
-  const Bytes file = avatar_of_picture_file(bytes.span(), kStandardWindowBackground, &why);
+  const Bytes file = avatar_of_picture_file(bytes.span(), kStandardWindowBackground, &why, kPlatformDecoder);
   if (file.missing()) return why == DecodeFailure::out_of_memory ? "no memory to draw its avatar" : "cannot be decoded";
   if (!write_file(avatar.c_str(), {file.span()})) return "its avatar cannot be written";
   return nullptr;

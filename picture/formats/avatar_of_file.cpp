@@ -19,12 +19,19 @@ FourthByte fourth_byte_of(int32_t channels) { return channels == 4 ? FourthByte:
 
 }  // namespace
 
-Bytes avatar_of_picture_file(ByteSpan bytes, uint32_t window_background, DecodeFailure* why) {
+Bytes avatar_of_picture_file(ByteSpan bytes, uint32_t window_background, DecodeFailure* why,
+                             PlatformDecoder platform) {
   DecodeFailure ignored;
   if (!why) why = &ignored;
   *why = DecodeFailure::unrecognised;
   const PictureFormat* format = recognise_format(bytes);
-  if (!format) return Bytes();
+  if (!format) {
+    if (!platform || bytes.empty()) return Bytes();
+    const std::optional<StillPicture> still = platform(bytes, why);
+    if (!still) return Bytes();
+    return drawn_or_failure(AvatarPicture{still->view(), fourth_byte_of(still->channels), still->orientation},
+                            window_background, why);
+  }
   // As the box shows it at first: an animation's canvas after its first step, else the still.
   std::unique_ptr<Animation> animation;
   if (format->open_animation) animation = format->open_animation(bytes, why);

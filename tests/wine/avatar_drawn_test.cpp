@@ -156,6 +156,24 @@ std::vector<uint8_t> single_image_gif() {
   return make_gif(50, 40, {0xFF0000, 0x00FF00, 0x0000FF, 0x808080}, {image});
 }
 
+// Formats without a writer of our own: ImageMagick converts a BMP of ours, with `options`.
+std::vector<uint8_t> converted_picture(std::vector<std::string> options, const std::string& out) {
+  const std::string folder = test::scratch_folder();
+  test::write_all(folder + "in.bmp", test::bmp_file_of(test::patterned_image(70, 45)));
+  std::vector<std::string> command = {"convert", test::unix_path(folder + "in.bmp")};
+  command.insert(command.end(), options.begin(), options.end());
+  command.push_back(out.substr(0, out.find(':') + 1) + test::unix_path(folder + "out"));
+  if (test::run_unix(command) != 0) return {};
+  return test::read_all(folder + "out");
+}
+std::vector<uint8_t> pcx_picture() { return converted_picture({"-colors", "40", "-type", "palette"}, "pcx:"); }
+// None of our formats: the system's imaging component opens it, for the box and the tool alike.
+std::vector<uint8_t> tiff_picture() { return converted_picture({"-type", "TrueColor"}, "tiff:"); }
+// Every pixel half see-through: the box composes it over its white.
+std::vector<uint8_t> half_see_through_png() {
+  return converted_picture({"-alpha", "set", "-channel", "A", "-evaluate", "set", "50%", "+channel"}, "png32:");
+}
+
 std::ostream& operator<<(std::ostream& out, const ScreenCase& c) { return out << c.name; }
 
 const ScreenCase kScreenCases[] = {
@@ -164,6 +182,8 @@ const ScreenCase kScreenCases[] = {
     {"playing_gif", slow_animation},
     {"single_image_gif", single_image_gif},
     {"ico", test::icon_file_with_transparent_border},
+    {"half_see_through_png", half_see_through_png},
+    {"tiff", tiff_picture},
     {"nothing", [] { return std::vector<uint8_t>(); }},
 };
 
@@ -260,17 +280,6 @@ DWORD run_avatar_tool(const std::string& picture, const std::string& avatar) {
   return code;
 }
 
-// PCX has no writer of our own: ImageMagick converts a BMP.
-std::vector<uint8_t> pcx_picture() {
-  const std::string folder = test::scratch_folder();
-  test::write_all(folder + "in.bmp", test::bmp_file_of(test::patterned_image(70, 45)));
-  if (test::run_unix({"convert", test::unix_path(folder + "in.bmp"), "-colors", "40", "-type", "palette",
-                      test::unix_path(folder + "out.pcx")}) != 0) {
-    return {};
-  }
-  return test::read_all(folder + "out.pcx");
-}
-
 const ScreenCase kToolCases[] = {
     {"bmp", [] { return test::bmp_file_of(test::patterned_image(100, 50)); }},
     {"jpeg", [] { return test::jpeg_file_of(test::patterned_image(300, 200)); }},
@@ -278,6 +287,8 @@ const ScreenCase kToolCases[] = {
     {"single_image_gif", single_image_gif},
     {"pcx", pcx_picture},
     {"ico", test::icon_file_with_transparent_border},
+    {"half_see_through_png", half_see_through_png},
+    {"tiff", tiff_picture},
 };
 
 class AvatarToolMatchesTheWindow : public ::testing::TestWithParam<ScreenCase> {};

@@ -14,6 +14,7 @@
 #include "assets/badge_picture.h"
 #include "picture/formats/format_table.h"
 #include "picture/formats/shown_picture.h"
+#include "picture/formats/wic_win32.h"
 #include "services/date_time.h"
 #include "support/app_driver.h"
 #include "support/box_window.h"
@@ -231,6 +232,20 @@ class AvatarEndToEnd : public ::testing::Test {
     return path;
   }
 
+  // A picture a Unix tool makes in the test's folder: `command` ends with the output's name
+  // (after ImageMagick's "format:", if any), which becomes its Unix path there; words "in:NAME"
+  // name earlier files there. Its bytes, empty when the tool failed.
+  std::vector<uint8_t> made_by_tool(std::vector<std::string> command) {
+    const size_t colon = command.back().find(':');
+    const std::string format = colon == std::string::npos ? "" : command.back().substr(0, colon + 1);
+    const std::string name = command.back().substr(format.size());
+    command.back() = format + unix_path(folder_ + name);
+    for (std::string& word : command)
+      if (word.rfind("in:", 0) == 0) word = unix_path(folder_ + word.substr(3));
+    if (run_unix(command) != 0) return {};
+    return read_all(folder_ + name);
+  }
+
   // Drops the files on the main window from outside, over XDND, as a Linux file manager does;
   // Wine hands the drop to the window's OLE drop target.
   void drop(const std::vector<std::string>& windows_paths) {
@@ -379,6 +394,55 @@ TEST_F(AvatarEndToEnd, AnimatedGifGivesOneOfItsFramesWithTheBadge) {
   Box box = generate(folder_ + "animated.bmp");
   EXPECT_EQ(box.title, "成功:") << box.text;
   expect_avatar_of_animation(read_all(folder_ + "animated.bmp"), expected);
+}
+
+// A PNG whose corners are see-through: they show the box's white, the rest its own colour.
+TEST_F(AvatarEndToEnd, PngWithSeeThroughCornersShowsItsColourOverWhite) {
+  const std::vector<uint8_t> png = made_by_tool(
+      {"convert", "-size", "150x150", "xc:none", "-fill", "#3366CC", "-draw", "circle 75,75 75,2", "png32:round.png"});
+  ASSERT_FALSE(png.empty());
+  drop({folder_ + "round.png"});
+  ASSERT_EQ(generate(folder_ + "round.bmp").title, "成功:");
+  const std::vector<uint8_t> avatar = read_all(folder_ + "round.bmp");
+  expect_avatar(avatar, expected_frame(png));
+  const ClientPixels frame = pixels_of_bmp(avatar.data());
+  EXPECT_EQ(frame.at(1, 1), 0xFFFFFFu);
+  EXPECT_EQ(frame.at(75, 40), 0x3366CCu);
+}
+
+// An animated WebP plays; its avatar is one of its frames, with the badge over it.
+TEST_F(AvatarEndToEnd, AnimatedWebpGivesOneOfItsFramesWithTheBadge) {
+  std::vector<ClientPixels> expected;
+  for (const char* colours : {"red-blue", "yellow-green", "white-black"}) {
+    const std::string name = std::string(colours) + ".png";
+    const std::vector<uint8_t> frame =
+        made_by_tool({"convert", "-size", "60x40", std::string("gradient:") + colours, "png24:" + name});
+    ASSERT_FALSE(frame.empty()) << colours;
+    expected.push_back(expected_scaled(picture_as_shown(ByteSpan{frame.data(), frame.size()})->view(), 150, 150));
+  }
+  const std::vector<uint8_t> webp =
+      made_by_tool({"img2webp", "-loop", "0", "-lossless", "-d", "150", "in:red-blue.png", "in:yellow-green.png",
+                    "in:white-black.png", "-o", "playing.webp"});
+  ASSERT_FALSE(webp.empty());
+  import_through_dialog(folder_ + "playing.webp");
+  Sleep(700);  // the first paint starts the player; let it show a few frames
+  ASSERT_EQ(generate(folder_ + "webp.bmp").title, "成功:");
+  expect_avatar_of_animation(read_all(folder_ + "webp.bmp"), expected);
+}
+
+// A TIFF is none of our formats: the system's imaging component opens it for the box.
+TEST_F(AvatarEndToEnd, TiffImportedThroughTheDialogShowsThroughTheSystemsCodecs) {
+  const std::vector<uint8_t> tiff =
+      made_by_tool({"convert", "-size", "90x60", "gradient:orange-purple", "-type", "TrueColor", "tiff:photo.tif"});
+  ASSERT_FALSE(tiff.empty());
+  std::optional<StillPicture> decoded = decode_with_platform(ByteSpan{tiff.data(), tiff.size()});
+  ASSERT_TRUE(decoded);
+  import_through_dialog(folder_ + "photo.tif");
+  ASSERT_EQ(generate(folder_ + "tiff.bmp").title, "成功:");
+  const ClientPixels frame = with_badge(expected_scaled(decoded->view(), 150, 150));
+  const ClientPixels white = expected_frame({});
+  expect_avatar(read_all(folder_ + "tiff.bmp"), frame);
+  EXPECT_NE(differing_pixels(frame, white), 0);
 }
 
 TEST_F(AvatarEndToEnd, CancelledDialogsChangeNothing) {
