@@ -1,12 +1,13 @@
 // korvane-avatar: the window's avatar file for pictures, without the window.
 //
-//   korvane-avatar PICTURE AVATAR
-//   korvane-avatar [--jobs N] --out-dir DIR PICTURE...
+//   korvane-avatar [--cover | --square X,Y,SIZE] PICTURE AVATAR
+//   korvane-avatar [--cover | --square X,Y,SIZE] [--jobs N] --out-dir DIR PICTURE...
 //
 // Exit status 0 when every avatar was written, 1 when some picture could not be read, decoded or
 // its avatar written (each named on its own line while the others go on), 2 for a usage error.
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,8 +38,8 @@ namespace korvane {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: korvane-avatar PICTURE AVATAR\n"
-    "       korvane-avatar [--jobs N] --out-dir DIR PICTURE...\n"
+    "usage: korvane-avatar [--cover | --square X,Y,SIZE] PICTURE AVATAR\n"
+    "       korvane-avatar [--cover | --square X,Y,SIZE] [--jobs N] --out-dir DIR PICTURE...\n"
     "\n"
     "Writes the avatar file Korvane's window writes for the picture (BMP, JPEG, PNG, WebP, GIF,\n"
     "PCX, ICO, CUR; on Windows also whatever the system's imaging codecs open, as the window does):\n"
@@ -46,6 +47,11 @@ constexpr char kUsage[] =
     "the 60 x 83 badge by itself. An animation gives its first frame. Beside the frame, where\n"
     "the window shows the system's button-face colour, the badge image shows the standard\n"
     "Windows one, (240, 240, 240).\n"
+    "\n"
+    "The whole picture is stretched into the frame, as the window shows it until the user chooses\n"
+    "a square. --cover takes the largest square in the middle of the picture; --square X,Y,SIZE\n"
+    "the square of SIZE pixels whose top left pixel is (X, Y), counted from the picture's top left\n"
+    "corner as it is shown (a photo turned upright). A picture the square does not fit in fails.\n"
     "\n"
     "With --out-dir, each PICTURE's avatar is DIR/NAME.avatar.bmp, NAME being the picture's file\n"
     "name without its extension; pictures are made on every core (--jobs N: on N threads), with a\n"
@@ -69,14 +75,37 @@ int usage_error(const char* why) {
 }
 
 // What went wrong with one picture, for its error line; null when its avatar was written.
-const char* make_one(const std::string& picture, const std::string& avatar) {
+const char* make_one(const std::string& picture, const std::string& avatar, const AvatarChoice& choice) {
   const Bytes bytes = read_file(picture.c_str());
   if (bytes.missing()) return "cannot be read";
   DecodeFailure why = DecodeFailure::none;
-  const Bytes file = avatar_of_picture_file(bytes.span(), kStandardWindowBackground, &why, kPlatformDecoder);
+  bool outside = false;
+  const Bytes file =
+      avatar_of_picture_file(bytes.span(), kStandardWindowBackground, &why, kPlatformDecoder, choice, &outside);
+  if (outside) return "the square does not lie inside the picture";
   if (file.missing()) return why == DecodeFailure::out_of_memory ? "no memory to draw its avatar" : "cannot be decoded";
   if (!write_file(avatar.c_str(), {file.span()})) return "its avatar cannot be written";
   return nullptr;
+}
+
+// X,Y,SIZE: three whole numbers below 2^31, the size at least 1.
+bool parse_square(const std::string& text, AvatarChoice& choice) {
+  int64_t numbers[3];
+  const char* at = text.c_str();
+  for (int i = 0; i < 3; ++i) {
+    if (*at < '0' || *at > '9') return false;
+    char* end = nullptr;
+    const long long n = std::strtoll(at, &end, 10);
+    if (end == at || n > INT32_MAX || *end != (i < 2 ? ',' : '\0')) return false;
+    numbers[i] = n;
+    at = end + (i < 2);
+  }
+  if (numbers[2] < 1) return false;
+  choice.kind = AvatarChoice::Kind::square;
+  choice.left = numbers[0];
+  choice.top = numbers[1];
+  choice.size = numbers[2];
+  return true;
 }
 
 bool is_separator(char c) {
@@ -125,8 +154,11 @@ bool error_output_is_terminal() { return isatty(STDERR_FILENO) != 0; }
 
 class Batch {
  public:
-  Batch(std::vector<std::string> pictures, std::string folder)
-      : pictures_(std::move(pictures)), folder_(std::move(folder)), progress_(error_output_is_terminal()) {}
+  Batch(std::vector<std::string> pictures, std::string folder, const AvatarChoice& choice)
+      : pictures_(std::move(pictures)),
+        folder_(std::move(folder)),
+        choice_(choice),
+        progress_(error_output_is_terminal()) {}
 
   int run(unsigned workers) {
     if (workers > pictures_.size()) workers = static_cast<unsigned>(pictures_.size());
@@ -157,7 +189,7 @@ class Batch {
 
   void work() {
     for (size_t i = next_++; i < pictures_.size(); i = next_++) {
-      const char* problem = make_one(pictures_[i], avatar_path(folder_, pictures_[i]));
+      const char* problem = make_one(pictures_[i], avatar_path(folder_, pictures_[i]), choice_);
       OutputHeld held(output_);
       ++done_;
       if (problem) {
@@ -178,6 +210,7 @@ class Batch {
 
   const std::vector<std::string> pictures_;
   const std::string folder_;
+  const AvatarChoice choice_;
   const bool progress_;
   std::atomic<size_t> next_{0};
   OutputLock output_;
@@ -189,6 +222,8 @@ int run(const std::vector<std::string>& arguments) {
   std::string folder;
   bool batch = false;
   unsigned jobs = 0;
+  AvatarChoice choice;
+  bool chosen = false;
   std::vector<std::string> names;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& a = arguments[i];
@@ -204,6 +239,14 @@ int run(const std::vector<std::string>& arguments) {
       const long n = ++i < arguments.size() ? std::strtol(arguments[i].c_str(), &end, 10) : 0;
       if (n < 1 || n > 256 || !end || *end) return usage_error("--jobs needs a count from 1 to 256");
       jobs = static_cast<unsigned>(n);
+    } else if (a == "--cover" || a == "--square") {
+      if (chosen) return usage_error("give one of --cover and --square, once");
+      chosen = true;
+      if (a == "--cover") {
+        choice.kind = AvatarChoice::Kind::cover;
+      } else if (++i >= arguments.size() || !parse_square(arguments[i], choice)) {
+        return usage_error("--square needs X,Y,SIZE: whole numbers, X and Y from 0, SIZE from 1");
+      }
     } else if (a == "--") {
       names.insert(names.end(), arguments.begin() + static_cast<ptrdiff_t>(i) + 1, arguments.end());
       break;
@@ -215,10 +258,10 @@ int run(const std::vector<std::string>& arguments) {
   }
   if (batch) {
     if (names.empty() || folder.empty()) return usage_error("--out-dir needs a folder and at least one picture");
-    return Batch(std::move(names), folder).run(jobs > 0 ? jobs : cores());
+    return Batch(std::move(names), folder, choice).run(jobs > 0 ? jobs : cores());
   }
   if (names.size() != 2 || jobs > 0) return usage_error("give one PICTURE and one AVATAR, or --out-dir");
-  if (const char* problem = make_one(names[0], names[1])) {
+  if (const char* problem = make_one(names[0], names[1], choice)) {
     std::fprintf(stderr, "korvane-avatar: %s: %s\n", names[0].c_str(), problem);
     return kSomeFailed;
   }

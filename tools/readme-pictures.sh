@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the README's pictures from the real program under Wine (inside tools/with-display.sh):
-# the window with a picture dropped on it, and the two images of an avatar it generated.
+# the window with a picture dropped on it, the two images of an avatar it generated, and a 4:3
+# photo's avatar stretched and with a chosen square.
 #   tools/readme-pictures.sh WINDOWS_BUILD_DIR OUT_DIR
 set -eu
 windows=$1 out=$2
@@ -37,4 +38,20 @@ head -c "$first" "$avatar" >"$work/frame.bmp"
 tail -c +"$((first + 1))" "$avatar" >"$work/badge.bmp"
 convert "$work/frame.bmp" "$out/avatar-frame.png"
 convert "$work/badge.bmp" "$out/avatar-badge.png"
+# A 4:3 photo of our own, a face off centre, as korvane-avatar makes it stretched and squared.
+convert -size 640x480 gradient:'#9cc8f0'-'#f4f0e0' \
+  -fill '#5c9a4a' -draw 'rectangle 0,360 640,480' \
+  -fill '#f2c9a0' -stroke '#8a5a3a' -strokewidth 4 -draw 'circle 400,220 400,110' \
+  -fill '#3a2a20' -stroke none -draw 'circle 362,200 362,214' -draw 'circle 438,200 438,214' \
+  -fill none -stroke '#a0403a' -strokewidth 8 -draw 'arc 350,220 450,290 20,160' \
+  -quality 92 "$work/photo.jpg"
+convert "$work/photo.jpg" -resize 200x150 "$out/photo-4x3.png"
+for how in stretched square; do
+  options=()
+  [ $how = square ] && options=(--square 270,90,260)
+  "$here/tools/wine-run.sh" "$windows/korvane-avatar.exe" "${options[@]}" "$work/photo.jpg" "$work/$how.bmp"
+  first=$(od -An -tu4 -j2 -N4 "$work/$how.bmp" | tr -d ' ')
+  head -c "$first" "$work/$how.bmp" >"$work/$how-frame.bmp"
+  convert "$work/$how-frame.bmp" "$out/avatar-$how.png"
+done
 echo "readme pictures in $out"

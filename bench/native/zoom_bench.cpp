@@ -2,10 +2,11 @@
 // made here (a photo-like JPEG written with libjpeg). A step is what the box does for one wheel
 // notch or one drag move: the new view, its part of the picture, and that part averaged into the
 // 150 x 150 frame through the halved copies (made once, before the timing, as the first step
-// after an import makes them; that first step is measured on its own). Prints:
-//   first_cover_step_vs_decode: the first wheel step, copies made / one decode
-//   zoom_step_vs_decode: one wheel step / one decode
-//   pan_step_vs_decode: one 10-pixel drag step / one decode
+// after an import makes them; that first step is measured on its own). The window's figures,
+// with the paint, are bench/wine/zoom_window_bench.cpp's. Prints:
+//   first_cover_scale_vs_decode: the first wheel step, copies made / one decode
+//   zoom_scale_vs_decode: one wheel step / one decode
+//   pan_scale_vs_decode: one 10-pixel drag step / one decode
 // Each figure is the median of alternating pairs, with the pairs' spread. Below 1 the step is
 // cheaper.
 #include <cmath>
@@ -65,7 +66,7 @@ int main() {
   const MutableImageView target{frame.data(), box.width, box.height, box.width * 4, 4};
   PictureView view = wheel_step(PictureView{}, 1, 75, 75, size, box);
   step_figure(
-      "first_cover_step_vs_decode",
+      "first_cover_scale_vs_decode",
       [&] {
         ReducedCopies fresh(picture->view());
         if (!scale_view(fresh, source_rect(view, size, box), target)) std::abort();
@@ -81,7 +82,7 @@ int main() {
   // Zooming in and out in turn, around a point off the centre, over the whole range.
   int direction = -1;
   step_figure(
-      "zoom_step_vs_decode",
+      "zoom_scale_vs_decode",
       [&] {
         if (view.zoom_steps == kMaxZoomSteps) direction = -1;
         if (view.zoom_steps == 0) direction = 1;
@@ -92,7 +93,7 @@ int main() {
   view.zoom_steps = kZoomStepsPerDoubling;
   int pan_direction = 10;
   step_figure(
-      "pan_step_vs_decode",
+      "pan_scale_vs_decode",
       [&] {
         const PictureView moved = pan(view, pan_direction, pan_direction, size, box);
         if (moved.centre_x == view.centre_x) pan_direction = -pan_direction;

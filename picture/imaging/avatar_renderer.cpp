@@ -42,7 +42,13 @@ bool draw_box(const AvatarPicture& picture, std::vector<uint8_t>& frame) {
   }
   int32_t stored_width = kFrameWidth, stored_height = kFrameHeight;
   stored_size_for(picture.orientation, stored_width, stored_height);
-  if (source.width == stored_width && source.height == stored_height) {
+  const MutableImageView stored_frame{frame.data(), stored_width, stored_height,
+                                      static_cast<ptrdiff_t>(stored_width) * 3, 3};
+  if (picture.part) {
+    // The part is scaled as stored, as the whole picture is, and only the result is turned.
+    const SourceRect from = stored_rect_of(*picture.part, picture.orientation, source.width, source.height);
+    if (!scale_area_average_from(source, from, stored_frame)) return false;
+  } else if (source.width == stored_width && source.height == stored_height) {
     // Area averaging to the same size gives each pixel as it is: copied (the window hands over
     // the box's own scaled pixels this way).
     uint8_t* out = frame.data();
@@ -51,8 +57,7 @@ bool draw_box(const AvatarPicture& picture, std::vector<uint8_t>& frame) {
       for (int32_t x = 0; x < source.width; ++x, in += source.bytes_per_pixel, out += 3) std::memcpy(out, in, 3);
     }
   } else {
-    scale_area_average(source, MutableImageView{frame.data(), stored_width, stored_height,
-                                                static_cast<ptrdiff_t>(stored_width) * 3, 3});
+    scale_area_average(source, stored_frame);
   }
   return orient_pixels(frame, stored_width, stored_height, 3, picture.orientation);
 }

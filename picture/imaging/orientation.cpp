@@ -108,4 +108,27 @@ bool orient_pixels(std::vector<uint8_t>& pixels, int32_t stored_width, int32_t s
   return true;
 }
 
+SourceRect stored_rect_of(const SourceRect& shown, int orientation, int32_t stored_width, int32_t stored_height) {
+  if (orientation < 1 || orientation > 8) orientation = kOrientationAsStored;
+  const int64_t w = int64_t{stored_width} * kSubpixels, h = int64_t{stored_height} * kSubpixels;
+  // The shown picture's horizontal edges run along the stored x axis unless the sides swap; the
+  // mirrored axes count from the far edge (as orient_image's table says, for edges not pixels).
+  const bool swap = orientation_swaps_sides(orientation);
+  const bool mirror_x = orientation == 2 || orientation == 3 || orientation == 7 || orientation == 8;
+  const bool mirror_y = orientation == 3 || orientation == 4 || orientation == 6 || orientation == 7;
+  int64_t left = swap ? shown.top : shown.left, right = swap ? shown.bottom : shown.right;
+  int64_t top = swap ? shown.left : shown.top, bottom = swap ? shown.right : shown.bottom;
+  if (mirror_x) {
+    const int64_t l = w - right;
+    right = w - left;
+    left = l;
+  }
+  if (mirror_y) {
+    const int64_t t = h - bottom;
+    bottom = h - top;
+    top = t;
+  }
+  return SourceRect{left, top, right, bottom};
+}
+
 }  // namespace korvane

@@ -44,4 +44,10 @@ void orient_image(const ImageView& source, const MutableImageView& target, int o
 bool orient_pixels(std::vector<uint8_t>& pixels, int32_t stored_width, int32_t stored_height, int32_t bytes_per_pixel,
                    int orientation);
 
+// A rectangle of the picture as shown (oriented) mapped to the same pixels of the picture as
+// stored, whose size is stored_width x stored_height. Scaling the stored rectangle to the
+// target's stored size and then orienting the result gives what scaling the shown rectangle of
+// the oriented picture gives, without turning the whole picture first.
+SourceRect stored_rect_of(const SourceRect& shown, int orientation, int32_t stored_width, int32_t stored_height);
+
 }  // namespace korvane

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -94,6 +95,65 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"see_through_ico", "ico", "-alpha set -channel A -fx 'i/w' +channel", true},
                       FormatCase{"gif", "gif", "", false}, FormatCase{"jpeg", "jpg", "-quality 90", true}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+
+// The JPEG with an Exif block (a big-endian TIFF with one orientation entry) after its SOI.
+ByteVector with_orientation(const ByteVector& jpeg, int orientation) {
+  ByteVector out(jpeg.begin(), jpeg.begin() + 2);
+  append(out, {0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0, 0,           'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1,  //
+               0x01, 0x12, 0, 3,  0,   0,   0,   1,   0, orientation, 0,   0,   0, 0,  0, 0});
+  out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+  return out;
+}
+
+// --cover and --square choose a square of the picture as shown; one that does not fit fails that
+// picture. The turned photo is 47 wide and 61 high as shown (61 x 47 as stored).
+TEST(AvatarCli, ChosenSquareIsThatPartOfThePictureAsShown) {
+  const std::string wide = scratch_path("wide.jpg"), turned = scratch_path("turned.jpg");
+  ASSERT_TRUE(convert("'" + source_picture() + "' -quality 90 '" + wide + "'"));
+  write_bytes(turned, with_orientation(read_bytes(wide), 6));
+  constexpr int64_t S = kSubpixels;
+  const struct {
+    const char* name;
+    std::string picture;
+    std::vector<std::string> options;
+    SourceRect part;  // of the picture as shown; empty: the square does not fit
+  } cases[] = {
+      {"cover of a wide picture", wide, {"--cover"}, {7 * S, 0, 54 * S, 47 * S}},
+      {"square inside", wide, {"--square", "10,5,30"}, {10 * S, 5 * S, 40 * S, 35 * S}},
+      {"square at the right edge", wide, {"--square", "14,0,47"}, {14 * S, 0, 61 * S, 47 * S}},
+      {"square past the right edge", wide, {"--square", "15,0,47"}, {}},
+      {"square past the bottom", wide, {"--square", "0,1,47"}, {}},
+      {"cover of a turned photo", turned, {"--cover"}, {0, 7 * S, 47 * S, 54 * S}},
+      {"square inside only as shown", turned, {"--square", "0,14,47"}, {0, 14 * S, 47 * S, 61 * S}},
+      {"square inside only as stored", turned, {"--square", "14,0,47"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string avatar = scratch_path("chosen.avatar.bmp");
+    std::remove(avatar.c_str());
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {c.picture, avatar});
+    const ToolRun run = run_tool(arguments);
+    if (c.part.right == 0) {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_NE(run.errors.find(c.picture + ": the square does not lie inside the picture\n"), std::string::npos)
+          << run.errors;
+      EXPECT_FALSE(exists(avatar));
+      continue;
+    }
+    ASSERT_EQ(run.status, 0) << run.errors;
+    int32_t width = 0, height = 0;
+    const ByteVector shown = our_bgr(read_bytes(c.picture), &width, &height);
+    ASSERT_EQ(shown.size(), size_t(width) * height * 3);
+    const Bytes want = make_avatar_file(
+        AvatarPicture{ImageView{shown.data(), width, height, width * 3, 3}, FourthByte::unused, 1, c.part},
+        kStandardWindowBackground);
+    EXPECT_EQ(read_bytes(avatar), ByteVector(want.data(), want.data() + want.size()));
+  }
+  for (const char* square : {"1,2", "0,0,0", "-1,0,5", "0,0,5,"})
+    EXPECT_EQ(run_tool({"--square", square, wide, scratch_path("x.bmp")}).status, 2) << square;
+  EXPECT_EQ(run_tool({"--cover", "--square", "0,0,5", wide, scratch_path("x.bmp")}).status, 2);
+}
 
 TEST(AvatarCli, BatchNamesThePicturesItCannotReadOrDecodeAndWritesTheOthers) {
   const std::string folder = scratch_path("batch");

@@ -7,6 +7,7 @@
 
 #include "assets/badge_picture.h"
 #include "picture/imaging/bmp_file.h"
+#include "picture/imaging/orientation.h"
 
 namespace korvane {
 namespace {
@@ -131,6 +132,55 @@ TEST(AvatarRenderer, FourthByteIsAlphaOverWhiteOnlyWhenSaidSo) {
   ASSERT_TRUE(alpha && unused);
   expect_window_look(*alpha, composed, 0);
   expect_window_look(*unused, opaque, 0);
+}
+
+// A chosen part is averaged from exactly its sub-pixel edges in the picture as shown: for every
+// orientation, the same pixels as scaling that part of the picture turned first.
+TEST(AvatarRenderer, ChosenPartOfATurnedPictureIsTheSameAreaOfThePictureAsShown) {
+  const int32_t w = 301, h = 180;
+  std::vector<uint8_t> stored = stripes(w, h, 3);
+  const ImageView stored_view{stored.data(), w, h, w * 3, 3};
+  const struct {
+    const char* name;
+    SourceRect part;  // in the picture as shown; the shown picture is at least 180 x 180
+  } parts[] = {
+      {"sub-pixel square, shrunk",
+       {10 * kSubpixels + 64, 3 * kSubpixels + 200, 170 * kSubpixels + 64, 163 * kSubpixels + 200}},
+      {"small square, enlarged", {40 * kSubpixels + 128, 20 * kSubpixels, 70 * kSubpixels + 128, 50 * kSubpixels}},
+      {"whole shorter side", {0, 0, 180 * kSubpixels, 180 * kSubpixels}},
+  };
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    const bool swap = orientation_swaps_sides(orientation);
+    std::vector<uint8_t> shown(stored.size());
+    const MutableImageView shown_view{shown.data(), swap ? h : w, swap ? w : h, (swap ? h : w) * 3, 3};
+    orient_image(stored_view, shown_view, orientation);
+    for (const auto& c : parts) {
+      SCOPED_TRACE(::testing::Message() << "orientation " << orientation << ", " << c.name);
+      std::vector<uint8_t> want(kBox * kBox * 3);
+      ASSERT_TRUE(
+          scale_area_average_from(ImageView{shown.data(), shown_view.width, shown_view.height, shown_view.stride, 3},
+                                  c.part, MutableImageView{want.data(), kBox, kBox, kBox * 3, 3}));
+      AvatarPicture picture{stored_view, FourthByte::unused, orientation};
+      picture.part = c.part;
+      const std::optional<AvatarImages> images = render_avatar(picture, 0xF0F0F0);
+      ASSERT_TRUE(images);
+      expect_window_look(*images, want, 0xF0F0F0);
+    }
+  }
+}
+
+TEST(AvatarRenderer, PartReachingOutsideThePictureGivesNothing) {
+  std::vector<uint8_t> pixels = stripes(40, 30, 3);
+  AvatarPicture picture{ImageView{pixels.data(), 40, 30, 120, 3}};
+  picture.part = SourceRect{20 * kSubpixels, 0, 41 * kSubpixels, 21 * kSubpixels};
+  EXPECT_FALSE(render_avatar(picture, 0));
+  picture.orientation = 6;  // shown 30 wide, 40 high: the same part is inside but for its right edge
+  picture.part = SourceRect{10 * kSubpixels, 19 * kSubpixels, 31 * kSubpixels, 40 * kSubpixels};
+  EXPECT_FALSE(render_avatar(picture, 0));
+  picture.part = SourceRect{9 * kSubpixels, 19 * kSubpixels, 30 * kSubpixels, 40 * kSubpixels};
+  EXPECT_TRUE(render_avatar(picture, 0));
+  picture.part = SourceRect{5 * kSubpixels, 5 * kSubpixels, 5 * kSubpixels, 9 * kSubpixels};
+  EXPECT_FALSE(render_avatar(picture, 0));
 }
 
 TEST(AvatarRenderer, UnusableViewGivesNothing) {
