@@ -69,22 +69,6 @@ void orient_image(const ImageView& source, const MutableImageView& target, int o
   }
 }
 
-SourceRect stored_part(const SourceRect& shown, int orientation, int32_t stored_width, int32_t stored_height) {
-  const int64_t w = int64_t{stored_width} * kSubpixels, h = int64_t{stored_height} * kSubpixels;
-  const SourceRect& s = shown;
-  // Each stored axis is a shown axis, read forwards or from its far edge (see orient_image).
-  switch (orientation) {
-    case 2: return SourceRect{w - s.right, s.top, w - s.left, s.bottom};
-    case 3: return SourceRect{w - s.right, h - s.bottom, w - s.left, h - s.top};
-    case 4: return SourceRect{s.left, h - s.bottom, s.right, h - s.top};
-    case 5: return SourceRect{s.top, s.left, s.bottom, s.right};
-    case 6: return SourceRect{s.top, h - s.right, s.bottom, h - s.left};
-    case 7: return SourceRect{w - s.bottom, h - s.right, w - s.top, h - s.left};
-    case 8: return SourceRect{w - s.bottom, s.left, w - s.top, s.right};
-    default: return shown;
-  }
-}
-
 bool orient_pixels(std::vector<uint8_t>& pixels, int32_t stored_width, int32_t stored_height, int32_t bytes_per_pixel,
                    int orientation) {
   if (orientation <= kOrientationAsStored || orientation > 8) return true;

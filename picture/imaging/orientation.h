@@ -28,11 +28,6 @@ inline void stored_size_for(int orientation, int32_t& width, int32_t& height) {
   }
 }
 
-// The part of the stored picture (stored_width x stored_height) that, oriented, is the part
-// `shown` of the picture as shown; both in subpixels. Scaling that part to the stored size of the
-// target and orienting the result gives what scaling `shown` of the oriented picture gives.
-SourceRect stored_part(const SourceRect& shown, int orientation, int32_t stored_width, int32_t stored_height);
-
 // Writes `source` oriented into `target`, whose size must be the source's (swapped for 5 to 8)
 // and whose pixels have the source's size; the two must not overlap. Does nothing otherwise.
 // An orientation outside 1 to 8 copies as stored.

@@ -62,52 +62,50 @@ SIZE client_size(HWND window) {
   return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
-bool ScaledImage::ensure(const ImageView& source, SIZE size, StretchMode mode, uint64_t version, int orientation) {
-  if (fits(size.cx, size.cy, mode, version)) return true;
+bool ScaledImage::keep_scaled(const ImageView& source, SIZE size, int orientation,
+                              const std::function<bool(const MutableImageView&)>& scale) {
   valid_ = false;
   if (!source.rows || size.cx <= 0 || size.cy <= 0) return false;
   pixels_.resize(static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy) * 4);
   int32_t stored_width = size.cx, stored_height = size.cy;
   stored_size_for(orientation, stored_width, stored_height);
-  MutableImageView target{pixels_.data(), stored_width, stored_height, static_cast<ptrdiff_t>(stored_width) * 4, 4};
-  scale_part(source, target, PixelRect{0, 0, stored_width, stored_height}, mode);
+  if (!scale(
+          MutableImageView{pixels_.data(), stored_width, stored_height, static_cast<ptrdiff_t>(stored_width) * 4, 4}))
+    return false;
   orient_pixels(pixels_, stored_width, stored_height, 4, orientation);
   source_width_ = source.width;
   source_height_ = source.height;
   orientation_ = orientation;
   width_ = size.cx;
   height_ = size.cy;
+  valid_ = true;
+  return true;
+}
+
+bool ScaledImage::ensure(const ImageView& source, SIZE size, StretchMode mode, uint64_t version, int orientation) {
+  if (fits(size.cx, size.cy, mode, version)) return true;
+  const bool scaled = keep_scaled(source, size, orientation, [&](const MutableImageView& target) {
+    scale_part(source, target, PixelRect{0, 0, target.width, target.height}, mode);
+    return true;
+  });
   mode_ = mode;
   version_ = version;
   chosen_part_ = false;
-  valid_ = true;
-  return true;
+  return scaled;
 }
 
 bool ScaledImage::ensure_part(const ImageView& source, ReducedCopies* copies, const SourceRect& shown, SIZE size,
                               uint64_t version, int orientation) {
   if (fits_part(size.cx, size.cy, shown, version)) return true;
-  valid_ = false;
-  if (!source.rows || size.cx <= 0 || size.cy <= 0) return false;
-  pixels_.resize(static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy) * 4);
-  int32_t stored_width = size.cx, stored_height = size.cy;
-  stored_size_for(orientation, stored_width, stored_height);
-  const MutableImageView target{pixels_.data(), stored_width, stored_height, static_cast<ptrdiff_t>(stored_width) * 4,
-                                4};
-  const SourceRect from = stored_part(shown, orientation, source.width, source.height);
-  if (!(copies ? scale_view(*copies, from, target) : scale_area_average_from(source, from, target))) return false;
-  orient_pixels(pixels_, stored_width, stored_height, 4, orientation);
-  source_width_ = source.width;
-  source_height_ = source.height;
-  orientation_ = orientation;
-  width_ = size.cx;
-  height_ = size.cy;
+  const SourceRect from = stored_rect_of(shown, orientation, source.width, source.height);
+  const bool scaled = keep_scaled(source, size, orientation, [&](const MutableImageView& target) {
+    return copies ? scale_view(*copies, from, target) : scale_area_average_from(source, from, target);
+  });
   mode_ = StretchMode::area_average;
   version_ = version;
   chosen_part_ = true;
   part_ = shown;
-  valid_ = true;
-  return true;
+  return scaled;
 }
 
 bool ScaledImage::ensure_changed(const ImageView& source, SIZE size, StretchMode mode, uint64_t version,

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -72,6 +73,11 @@ class ScaledImage {
   void draw(HDC dc, const PixelRect& area) const;
 
  private:
+  // Scales into the kept pixels at `size` through `scale` (handed the target as stored), turns
+  // the result and records its sizes; the caller records what the result is of.
+  bool keep_scaled(const ImageView& source, SIZE size, int orientation,
+                   const std::function<bool(const MutableImageView&)>& scale);
+
   std::vector<uint8_t> pixels_;
   int32_t source_width_ = 0;  // of the source last scaled whole; 0 after adopt()
   int32_t source_height_ = 0;

@@ -247,37 +247,6 @@ TEST(OrientImage, ScalingThenOrientingEqualsOrientingThenScaling) {
   }
 }
 
-// A part of the picture as shown, with sub-pixel edges, comes from its stored part: scaling that
-// part to the swapped size and orienting gives the bytes of scaling the part of the oriented
-// picture.
-TEST(OrientImage, StoredPartScaledThenOrientedEqualsThePartOfTheOrientedPicture) {
-  std::mt19937 random(7);
-  const int32_t sw = 37, sh = 23;
-  ByteVector stored(size_t(sw) * sh * 3);
-  for (uint8_t& b : stored) b = uint8_t(random());
-  const ImageView source{stored.data(), sw, sh, sw * 3, 3};
-  for (int o = 1; o <= 8; ++o) {
-    int32_t ow = sw, oh = sh;
-    stored_size_for(o, ow, oh);
-    // Edges off the pixel grid, reaching neither side of the picture but one.
-    const SourceRect shown{3 * kSubpixels + 77, 2 * kSubpixels + 5, int64_t{ow} * kSubpixels - 301,
-                           int64_t{oh} * kSubpixels};
-    const int32_t tw = 9, th = 6;
-    int32_t stw = tw, sth = th;
-    stored_size_for(o, stw, sth);
-    std::vector<uint8_t> scaled(size_t(stw) * sth * 4);
-    ASSERT_TRUE(scale_area_average_from(source, stored_part(shown, o, sw, sh),
-                                        MutableImageView{scaled.data(), stw, sth, stw * 4, 4}));
-    ASSERT_TRUE(orient_pixels(scaled, stw, sth, 4, o));
-    ByteVector oriented(stored.size());
-    orient_image(source, MutableImageView{oriented.data(), ow, oh, ow * 3, 3}, o);
-    std::vector<uint8_t> expected(size_t(tw) * th * 4);
-    ASSERT_TRUE(scale_area_average_from(ImageView{oriented.data(), ow, oh, ow * 3, 3}, shown,
-                                        MutableImageView{expected.data(), tw, th, tw * 4, 4}));
-    EXPECT_EQ(scaled, expected) << "orientation " << o;
-  }
-}
-
 TEST(OrientImage, MismatchedTargetsAreLeftAlone) {
   ByteVector source(6 * 4 * 3, 7), out(6 * 4 * 3, 0);
   orient_image(ImageView{source.data(), 6, 4, 18, 3}, MutableImageView{out.data(), 6, 4, 18, 3}, 6);  // needs 4 x 6
