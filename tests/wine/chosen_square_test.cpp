@@ -148,8 +148,8 @@ class ChosenSquare : public ProgramWindowTest {
   ClientPixels box_on_screen() {
     RECT main_rect;
     GetWindowRect(window_, &main_rect);
-    EXPECT_TRUE(use_real_input(program_, {{"mousemove", std::to_string(main_rect.right + 40),
-                                           std::to_string(main_rect.bottom + 40)}}));
+    EXPECT_TRUE(use_real_input(
+        program_, {{"mousemove", std::to_string(main_rect.right + 40), std::to_string(main_rect.bottom + 40)}}));
     Sleep(400);
     program_.settle();
     return shown_on_screen(box_);
