@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "picture/imaging/picture_view.h"
 #include "values/bytes.h"
 #include "values/control_place.h"
 #include "values/text.h"
@@ -37,6 +38,10 @@ class Control {
   // Only the picture box makes an avatar (avatar_renderer.h), with `window_background`
   // (0x00RRGGBB) beside the box.
   virtual Bytes make_avatar(uint32_t /*window_background*/) { return Bytes(); }
+  // Only the picture box has a view the user chooses: a key's change of it, and a wheel message
+  // turned while the pointer was over the box.
+  virtual void change_view(ViewCommand /*command*/) {}
+  virtual void take_wheel(WPARAM /*w*/, LPARAM /*l*/) {}
   // Only the browser box offers keys to an embedded object: true when that object took the key.
   virtual bool translate_accelerator(const MSG& /*message*/) { return false; }
 };

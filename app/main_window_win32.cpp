@@ -1,6 +1,9 @@
 #include "app/main_window_win32.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
+#include <optional>
 
 #include "win/colours.h"
 #include "win/device_contexts.h"
@@ -270,9 +273,54 @@ void MainWindow::move_focus(bool backwards) {
   SetFocus(cycle[backwards ? (i + n - 1) % n : (i + 1) % n]);
 }
 
+namespace {
+
+// The keys of the picture box's view, with Ctrl held: + and - (either row) zoom, 0 stretches
+// again, the arrows show more of that side.
+std::optional<ViewCommand> view_command_of_key(WPARAM key) {
+  switch (key) {
+    case VK_OEM_PLUS:
+    case VK_ADD: return ViewCommand::zoom_in;
+    case VK_OEM_MINUS:
+    case VK_SUBTRACT: return ViewCommand::zoom_out;
+    case '0':
+    case VK_NUMPAD0: return ViewCommand::stretch;
+    case VK_LEFT: return ViewCommand::show_left;
+    case VK_RIGHT: return ViewCommand::show_right;
+    case VK_UP: return ViewCommand::show_up;
+    case VK_DOWN: return ViewCommand::show_down;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+MainWindow::Entry* MainWindow::picture_box() {
+  for (Entry& e : controls_)
+    if (e.record->kind == kKindPictureBox) return &e;
+  return nullptr;
+}
+
+// The platform sends the wheel to the window with the focus (and from a child up to its parent),
+// not to the one under the pointer: a turn over the picture box is handed to it wherever the
+// focus is. Over the box or its badge the box gets it itself.
+bool MainWindow::offer_wheel_to_picture_box(const MSG& message) {
+  Entry* box = picture_box();
+  if (!box) return false;
+  HWND box_window = box->control->hwnd();
+  if (message.hwnd == box_window || IsChild(box_window, message.hwnd) || !IsWindowVisible(box_window)) return false;
+  RECT area;
+  GetWindowRect(box_window, &area);
+  const POINT at{GET_X_LPARAM(message.lParam), GET_Y_LPARAM(message.lParam)};
+  if (!PtInRect(&area, at)) return false;
+  box->control->take_wheel(message.wParam, message.lParam);
+  return true;
+}
+
 bool MainWindow::pre_translate(const MSG& message) {
-  if (message.message != WM_KEYDOWN || !IsWindow(hwnd())) return false;
+  if ((message.message != WM_KEYDOWN && message.message != WM_MOUSEWHEEL) || !IsWindow(hwnd())) return false;
   if (message.hwnd != hwnd() && !IsChild(hwnd(), message.hwnd)) return false;
+  if (message.message == WM_MOUSEWHEEL) return offer_wheel_to_picture_box(message);
   for (Entry& e : controls_) {
     if (e.record->kind == kKindBrowserBox && holds_focus(e.control->hwnd(), GetFocus()) &&
         e.control->translate_accelerator(message))
@@ -288,8 +336,14 @@ bool MainWindow::pre_translate(const MSG& message) {
       if (ctrl || shift || alt || !settings_.esc_closes) return false;
       SendMessageA(hwnd(), WM_CLOSE, 0, 0);
       return true;
-    default: return false;
+    default: break;
   }
+  if (!ctrl || alt) return false;
+  const std::optional<ViewCommand> command = view_command_of_key(message.wParam);
+  Entry* box = picture_box();
+  if (!command || !box) return false;
+  box->control->change_view(*command);
+  return true;
 }
 
 // --- window procedure ------------------------------------------------------------------------

@@ -22,7 +22,7 @@ class MainWindow : public WindowBase<MainWindow>, public ControlHost {
   static std::unique_ptr<MainWindow> build(const WindowDefinition& definition);
   ~MainWindow() override;
 
-  // Keyboard handling before translation: true when the key was consumed.
+  // Keyboard and wheel handling before translation: true when the message was consumed.
   bool pre_translate(const MSG& message);
 
   // ControlHost
@@ -64,6 +64,8 @@ class MainWindow : public WindowBase<MainWindow>, public ControlHost {
   const Entry* find(uint32_t control_id) const;
   std::vector<HWND> tab_cycle() const;
   void move_focus(bool backwards);
+  Entry* picture_box();
+  bool offer_wheel_to_picture_box(const MSG& message);
 
   friend class WindowBase<MainWindow>;
   LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam);

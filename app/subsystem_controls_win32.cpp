@@ -24,6 +24,8 @@ class PictureBoxControl : public Control {
     if (property == kPictureProperty) box_->set_picture(std::move(value));
   }
   Bytes make_avatar(uint32_t window_background) override { return box_->make_avatar(window_background); }
+  void change_view(ViewCommand command) override { box_->change_view(command); }
+  void take_wheel(WPARAM w, LPARAM l) override { box_->take_wheel(w, l); }
 
  private:
   std::unique_ptr<PictureBox> box_;

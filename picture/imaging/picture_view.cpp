@@ -85,4 +85,19 @@ PictureView pan(const PictureView& view, double dx, double dy, Extent picture, E
   return held(next, picture, box);
 }
 
+PictureView commanded_view(const PictureView& view, ViewCommand command, Extent picture, Extent box) {
+  const double step_x = box.width / 15.0, step_y = box.height / 15.0;
+  switch (command) {
+    case ViewCommand::zoom_in: return wheel_step(view, 1, box.width / 2.0, box.height / 2.0, picture, box);
+    case ViewCommand::zoom_out: return wheel_step(view, -1, box.width / 2.0, box.height / 2.0, picture, box);
+    case ViewCommand::stretch: return PictureView{};
+    // Showing more of the left drags the picture to the right.
+    case ViewCommand::show_left: return pan(view, step_x, 0, picture, box);
+    case ViewCommand::show_right: return pan(view, -step_x, 0, picture, box);
+    case ViewCommand::show_up: return pan(view, 0, step_y, picture, box);
+    case ViewCommand::show_down: return pan(view, 0, -step_y, picture, box);
+  }
+  return view;
+}
+
 }  // namespace korvane

@@ -43,4 +43,9 @@ PictureView wheel_step(const PictureView& view, int32_t steps, double x, double 
 // view has nothing to move.
 PictureView pan(const PictureView& view, double dx, double dy, Extent picture, Extent box);
 
+// What the keys ask of the view: zoom by one step around the box's centre, back to the stretch,
+// or show more of the picture's side named (a fifteenth of the box, 10 pixels in a 150-pixel box).
+enum class ViewCommand { zoom_in, zoom_out, stretch, show_left, show_right, show_up, show_down };
+PictureView commanded_view(const PictureView& view, ViewCommand command, Extent picture, Extent box);
+
 }  // namespace korvane

@@ -52,23 +52,55 @@ ImageView AnimationPlayer::kept_canvas() const {
                                           static_cast<ptrdiff_t>(composed_width_) * 4, 4};
 }
 
+Extent AnimationPlayer::shown_extent_held() const {
+  const ImageView canvas = kept_canvas();
+  if (!canvas.rows || canvas.width <= 0) return Extent{};
+  Extent e{canvas.width, canvas.height};
+  stored_size_for(animation_->orientation(), e.width, e.height);
+  return e;
+}
+
+Extent AnimationPlayer::shown_extent() {
+  Lock::Held held(canvas_lock_);
+  return shown_extent_held();
+}
+
+void AnimationPlayer::set_view(const PictureView& view) {
+  Lock::Held held(canvas_lock_);
+  view_ = view;
+}
+
+std::optional<SourceRect> AnimationPlayer::shown_part(SIZE size) const {
+  if (view_.mode == ViewMode::stretch) return std::nullopt;
+  return source_rect(view_, shown_extent_held(), Extent{size.cx, size.cy});
+}
+
+bool AnimationPlayer::scale_for(SIZE size, StretchMode mode) {
+  const ImageView canvas = kept_canvas();
+  if (!canvas.rows || canvas.width <= 0) return false;
+  if (const std::optional<SourceRect> part = shown_part(size))
+    return scaled_canvas_.ensure_part(canvas, nullptr, *part, size, canvas_version_, animation_->orientation());
+  return scaled_canvas_.ensure(canvas, size, mode, canvas_version_, animation_->orientation());
+}
+
 void AnimationPlayer::paint(HDC dc, SIZE size, StretchMode mode) {
   Lock::Held held(canvas_lock_);
-  const ImageView canvas = kept_canvas();
-  if (!canvas.rows || canvas.width <= 0) return;
-  if (scaled_canvas_.ensure(canvas, size, mode, canvas_version_, animation_->orientation())) scaled_canvas_.draw(dc);
+  if (scale_for(size, mode)) scaled_canvas_.draw(dc);
 }
 
 Bytes AnimationPlayer::make_avatar(uint32_t window_background) {
   Lock::Held held(canvas_lock_);
-  // The scaled canvas when it is the avatar's frame already (see PictureBox::make_avatar).
   const SIZE size = client_size(window_);
+  const ImageView canvas = kept_canvas();
+  if (const std::optional<SourceRect> part = shown_part(size); part && canvas.rows && canvas.width > 0)
+    return avatar_of_part(scaled_canvas_, size, canvas, nullptr, *part, canvas_version_, animation_->orientation(),
+                          window_background);
+  // The scaled canvas when it is the avatar's frame already (see PictureBox::make_avatar).
   if (size.cx == kPictureBoxWidth && size.cy == kPictureBoxHeight &&
       scaled_canvas_.fits(size.cx, size.cy, StretchMode::area_average, canvas_version_)) {
     return make_avatar_file(AvatarPicture{scaled_canvas_.kept()}, window_background);
   }
   AvatarPicture shown;  // before the first frame: the box's white
-  const ImageView canvas = kept_canvas();
   if (canvas.rows && canvas.width > 0) shown = AvatarPicture{canvas, FourthByte::unused, animation_->orientation()};
   return make_avatar_file(shown, window_background);
 }
@@ -104,11 +136,18 @@ void AnimationPlayer::play_frames() {
       if (!change.empty()) ++canvas_version_;
       const PixelRect changed[2] = {change.restored, change.drawn};
       const ImageView canvas = shown_canvas(changed, 2);
-      if (canvas.rows && dc && IsWindow(window_)) {
+      const SIZE size = client_size(window_);
+      if (canvas.rows && dc && IsWindow(window_) && shown_part(size)) {
+        // A chosen part is scaled again whole: it seldom lines up with what the step changed.
+        if (scale_for(size, mode)) {
+          scaled_canvas_.draw(dc.get());
+          GdiFlush();
+        }
+      } else if (canvas.rows && dc && IsWindow(window_)) {
         // Only the part of the scaled copy that the step changed is scaled again and drawn,
         // straight into the window, around the badge, which stays as it is.
         PixelRect redrawn[2];
-        if (scaled_canvas_.ensure_changed(canvas, client_size(window_), mode, canvas_version_, changed, 2, redrawn,
+        if (scaled_canvas_.ensure_changed(canvas, size, mode, canvas_version_, changed, 2, redrawn,
                                           animation_->orientation())) {
           scaled_canvas_.draw(dc.get(), redrawn[0]);
           scaled_canvas_.draw(dc.get(), redrawn[1]);

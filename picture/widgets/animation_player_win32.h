@@ -14,10 +14,12 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "picture/formats/picture_format.h"
 #include "picture/imaging/compose.h"
+#include "picture/imaging/picture_view.h"
 #include "picture/widgets/scaled_picture_win32.h"
 #include "values/bytes.h"
 #include "win/handles.h"
@@ -41,6 +43,11 @@ class AnimationPlayer {
   // The current canvas, scaled to `size`, into `dc`; nothing before the first frame.
   void paint(HDC dc, SIZE size, StretchMode mode);
 
+  // The part of the canvas the box shows from now on (the caller repaints); and the canvas's size
+  // as shown, which views are reckoned in (nothing before the first frame).
+  void set_view(const PictureView& view);
+  Extent shown_extent();
+
   // The avatar file of the current frame as the box shows it (imaging/avatar_renderer.h), taken
   // under the canvas lock; before the first frame, of the box's white.
   Bytes make_avatar(uint32_t window_background);
@@ -59,6 +66,11 @@ class AnimationPlayer {
   ImageView shown_canvas(const PixelRect* changed, size_t count);
   // The canvas as last shown (under the canvas lock): the canvas itself or its composed copy.
   ImageView kept_canvas() const;
+  // The part of the canvas the view shows in a box of `size`; nullopt for the stretch.
+  std::optional<SourceRect> shown_part(SIZE size) const;
+  Extent shown_extent_held() const;
+  // The kept canvas scaled to `size` (the whole or the viewed part) is ready; under the canvas lock.
+  bool scale_for(SIZE size, StretchMode mode);
 
   const HWND window_;
   const Bgr background_;
@@ -71,6 +83,7 @@ class AnimationPlayer {
   int32_t composed_height_ = 0;
   uint64_t canvas_version_ = 0;  // bumped by every step that changed the canvas
   ScaledImage scaled_canvas_;
+  PictureView view_;
 
   Lock stop_lock_;
   Condition stop_asked_;

@@ -1,5 +1,9 @@
 #include "picture/widgets/picture_box_win32.h"
 
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -7,6 +11,8 @@
 #include "picture/formats/wic_win32.h"
 #include "picture/imaging/avatar_renderer.h"
 #include "picture/imaging/compose.h"
+#include "picture/imaging/picture_view.h"
+#include "picture/imaging/reduced_copies.h"
 #include "picture/picture.h"
 #include "picture/widgets/animation_player_win32.h"
 #include "picture/widgets/picture_box.h"
@@ -14,11 +20,15 @@
 #include "win/colours.h"
 #include "win/device_contexts.h"
 #include "win/live_counts.h"
+#include "win/wide_text.h"
 #include "win/window_base.h"
 
 namespace korvane {
 namespace {
 constexpr char kClassName[] = "KorvanePicBox";
+constexpr char kHowToChoose[] = "滚轮缩放 · 拖动移动 · 双击还原 · Ctrl+加号/减号缩放 · Ctrl+方向键移动 · Ctrl+0 还原";
+
+Extent extent_of(SIZE size) { return Extent{size.cx, size.cy}; }
 }  // namespace
 
 class PictureBox::State : public WindowBase<PictureBox::State> {
@@ -32,15 +42,25 @@ class PictureBox::State : public WindowBase<PictureBox::State> {
     destroy_window();
   }
 
-  bool create(const ControlPlace& place, HWND parent) { return create_window(child_window(kClassName, place, parent)); }
+  bool create(const ControlPlace& place, HWND parent);
   HANDLE player_thread() const { return player_ ? player_->thread() : nullptr; }
   void set_picture(Bytes bytes);
   Bytes make_avatar(uint32_t window_background) const;
+  void change_view(ViewCommand command);
+  void on_wheel(WPARAM w, LPARAM l);
 
  private:
   friend class WindowBase<PictureBox::State>;
   LRESULT on_message(UINT message, WPARAM w, LPARAM l);
   void on_paint();
+  void on_left_button_down(LPARAM l);
+  void on_mouse_move(LPARAM l);
+  void add_tooltip();
+  Extent shown_extent() const;
+  void show_view(const PictureView& view);
+  // The part of the still picture the view shows; nullopt for the stretch.
+  std::optional<SourceRect> shown_part(SIZE size) const;
+  ReducedCopies* copies() const;
   void discard_picture();
   void show_still(ByteSpan bytes, const PictureFormat& format);
   void compose_see_through();
@@ -53,12 +73,109 @@ class PictureBox::State : public WindowBase<PictureBox::State> {
   uint64_t picture_version_ = 0;         // bumped by every set picture; keys the scaled cache
   ScaledImage scaled_picture_;
   std::unique_ptr<AnimationPlayer> player_;
+  PictureView view_;                             // stretch after every set picture
+  mutable std::optional<ReducedCopies> copies_;  // of the still picture as stored, made on its first chosen part
+  int wheel_rest_ = 0;                           // wheel turned short of a whole step
+  bool dragging_ = false;
+  POINT drag_from_{};
+  PictureView view_at_drag_;
+  WindowHandle tooltip_;
 };
+
+bool PictureBox::State::create(const ControlPlace& place, HWND parent) {
+  if (!create_window(child_window(kClassName, place, parent))) return false;
+  add_tooltip();
+  return true;
+}
+
+// The tooltip is a help only: a box without one works the same.
+void PictureBox::State::add_tooltip() {
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
+  if (!InitCommonControlsEx(&controls)) return;
+  tooltip_ = WindowHandle(CreateWindowExW(
+      WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+      CW_USEDEFAULT, CW_USEDEFAULT, hwnd(), nullptr, GetModuleHandleW(nullptr), nullptr));
+  if (!tooltip_) return;
+  std::wstring text = shown_wide(kHowToChoose);
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = hwnd();
+  tool.uId = reinterpret_cast<UINT_PTR>(hwnd());
+  tool.lpszText = text.data();
+  SendMessageW(tooltip_.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  // Wide enough for the whole text on a few lines at any scale.
+  SendMessageW(tooltip_.get(), TTM_SETMAXTIPWIDTH, 0, 300);
+}
+
+Extent PictureBox::State::shown_extent() const {
+  if (player_) return player_->shown_extent();
+  if (!picture_) return Extent{};
+  Extent e{picture_->width, picture_->height};
+  stored_size_for(picture_->orientation, e.width, e.height);
+  return e;
+}
+
+std::optional<SourceRect> PictureBox::State::shown_part(SIZE size) const {
+  if (view_.mode == ViewMode::stretch || !picture_) return std::nullopt;
+  return source_rect(view_, shown_extent(), extent_of(size));
+}
+
+ReducedCopies* PictureBox::State::copies() const {
+  if (!copies_ && picture_) copies_.emplace(picture_->view());
+  return copies_ ? &*copies_ : nullptr;
+}
+
+void PictureBox::State::show_view(const PictureView& view) {
+  if (view.mode == view_.mode && view.zoom_steps == view_.zoom_steps && view.centre_x == view_.centre_x &&
+      view.centre_y == view_.centre_y)
+    return;
+  view_ = view;
+  if (player_) player_->set_view(view);
+  if (hwnd()) InvalidateRect(hwnd(), nullptr, FALSE);
+}
+
+void PictureBox::State::change_view(ViewCommand command) {
+  show_view(commanded_view(view_, command, shown_extent(), extent_of(client_size(hwnd()))));
+}
+
+void PictureBox::State::on_wheel(WPARAM w, LPARAM l) {
+  wheel_rest_ += GET_WHEEL_DELTA_WPARAM(w);
+  const int steps = wheel_rest_ / WHEEL_DELTA;
+  wheel_rest_ -= steps * WHEEL_DELTA;
+  if (steps == 0) return;
+  POINT at{GET_X_LPARAM(l), GET_Y_LPARAM(l)};  // the wheel's point is on the screen
+  ScreenToClient(hwnd(), &at);
+  show_view(wheel_step(view_, steps, at.x + 0.5, at.y + 0.5, shown_extent(), extent_of(client_size(hwnd()))));
+}
+
+void PictureBox::State::on_left_button_down(LPARAM l) {
+  dragging_ = true;
+  drag_from_ = POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+  view_at_drag_ = view_;
+  SetCapture(hwnd());
+}
+
+// The view follows the pointer from where the drag began, so that a drag held at an edge and
+// brought back puts the picture back too.
+void PictureBox::State::on_mouse_move(LPARAM l) {
+  if (!dragging_) return;
+  const double dx = GET_X_LPARAM(l) - drag_from_.x, dy = GET_Y_LPARAM(l) - drag_from_.y;
+  show_view(pan(view_at_drag_, dx, dy, shown_extent(), extent_of(client_size(hwnd()))));
+}
 
 LRESULT PictureBox::State::on_message(UINT message, WPARAM w, LPARAM l) {
   switch (message) {
     case WM_ERASEBKGND: return 1;  // painting fills the background
     case WM_PAINT: on_paint(); return 0;
+    case WM_MOUSEWHEEL: on_wheel(w, l); return 0;
+    case WM_LBUTTONDOWN: on_left_button_down(l); return 0;
+    case WM_MOUSEMOVE: on_mouse_move(l); return 0;
+    case WM_LBUTTONUP:
+      if (dragging_) ReleaseCapture();
+      return 0;
+    case WM_CAPTURECHANGED: dragging_ = false; return 0;
+    case WM_LBUTTONDBLCLK: show_view(PictureView{}); return 0;
     case WM_DESTROY:
       // The player draws into this window: it must be gone before the window is.
       if (player_) player_->stop();
@@ -78,6 +195,9 @@ void PictureBox::State::on_paint() {
     player_->start();
   } else if (player_) {
     player_->paint(dc, size, mode);
+  } else if (const std::optional<SourceRect> part = shown_part(size)) {
+    if (scaled_picture_.ensure_part(picture_->view(), copies(), *part, size, picture_version_, picture_->orientation))
+      scaled_picture_.draw(dc);
   } else if (picture_ &&
              scaled_picture_.ensure(picture_->view(), size, mode, picture_version_, picture_->orientation)) {
     scaled_picture_.draw(dc);
@@ -86,9 +206,13 @@ void PictureBox::State::on_paint() {
 
 void PictureBox::State::discard_picture() {
   player_.reset();
+  copies_.reset();
   picture_.reset();
   scaled_picture_ = ScaledImage{};
   ++picture_version_;
+  view_ = PictureView{};
+  wheel_rest_ = 0;
+  if (dragging_) ReleaseCapture();
 }
 
 void PictureBox::State::set_picture(Bytes bytes) {
@@ -148,10 +272,13 @@ void PictureBox::State::compose_see_through() {
 
 Bytes PictureBox::State::make_avatar(uint32_t window_background) const {
   if (player_) return player_->make_avatar(window_background);
+  const SIZE size = client_size(hwnd());
+  if (const std::optional<SourceRect> part = shown_part(size))
+    return avatar_of_part(scaled_picture_, size, picture_->view(), copies(), *part, picture_version_,
+                          picture_->orientation, window_background);
   // What the box keeps when it is the avatar's frame already: the picture area-averaged to the
   // avatar's size and turned (scaling it to its own size copies it as it is). Otherwise, on a
   // display that shows nearest pixels or before the first paint, it is scaled again.
-  const SIZE size = client_size(hwnd());
   if (size.cx == kPictureBoxWidth && size.cy == kPictureBoxHeight &&
       scaled_picture_.fits(size.cx, size.cy, StretchMode::area_average, picture_version_)) {
     return make_avatar_file(AvatarPicture{scaled_picture_.kept()}, window_background);
@@ -190,6 +317,14 @@ void PictureBox::set_picture(Bytes bytes) {
 
 Bytes PictureBox::make_avatar(uint32_t window_background) const {
   return state_ ? state_->make_avatar(window_background) : Bytes();
+}
+
+void PictureBox::change_view(ViewCommand command) {
+  if (state_) state_->change_view(command);
+}
+
+void PictureBox::take_wheel(WPARAM w, LPARAM l) {
+  if (state_) state_->on_wheel(w, l);
 }
 
 HANDLE PictureBox::player_thread() const { return state_ ? state_->player_thread() : nullptr; }

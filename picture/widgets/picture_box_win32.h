@@ -1,6 +1,11 @@
 // The picture box window (图片框): shows one picture stretched over its client area on its
 // background brush, and plays animations on a worker thread of its own.
 //
+// The user may choose the square it shows instead (imaging/picture_view.h): the wheel over the box
+// zooms around the pointer, a drag with the left button moves the picture, a double click goes
+// back to the stretch; change_view() does what the keys ask. A new picture is stretched again.
+// A tooltip tells how.
+//
 // Pictures are scaled by our own scaler (area averaging on displays deeper than 16 bits, nearest
 // pixel otherwise) and the result is cached, so a repaint copies W x H pixels whatever the size
 // of the picture. The animation player composes each frame on the canvas and draws the scaled canvas
@@ -11,6 +16,7 @@
 
 #include <memory>
 
+#include "picture/imaging/picture_view.h"
 #include "values/bytes.h"
 #include "values/control_place.h"
 
@@ -32,6 +38,12 @@ class PictureBox {
   void set_picture(ByteSpan bytes);
   // The same for bytes handed over: the box keeps this block instead of a copy.
   void set_picture(Bytes bytes);
+
+  // A key's change of the view (zooms around the box's centre); repaints when it changed.
+  void change_view(ViewCommand command);
+  // A wheel message the box's parent got while the pointer was over the box (the platform sends
+  // the wheel to the window with the focus): handled as the box's own.
+  void take_wheel(WPARAM w, LPARAM l);
 
   // The avatar file of what the box shows (imaging/avatar_renderer.h): its picture, or while an
   // animation plays its current canvas, taken under the canvas lock. `window_background`

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "generated/definition_numbers.h"
+#include "picture/imaging/avatar_renderer.h"
 #include "picture/widgets/display_win32.h"
 
 namespace korvane {
@@ -60,32 +62,58 @@ SIZE client_size(HWND window) {
   return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
-bool ScaledImage::ensure(const ImageView& source, SIZE size, StretchMode mode, uint64_t version, int orientation) {
-  if (fits(size.cx, size.cy, mode, version)) return true;
+bool ScaledImage::keep_scaled(const ImageView& source, SIZE size, int orientation,
+                              const std::function<bool(const MutableImageView&)>& scale) {
   valid_ = false;
   if (!source.rows || size.cx <= 0 || size.cy <= 0) return false;
   pixels_.resize(static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy) * 4);
   int32_t stored_width = size.cx, stored_height = size.cy;
   stored_size_for(orientation, stored_width, stored_height);
-  MutableImageView target{pixels_.data(), stored_width, stored_height, static_cast<ptrdiff_t>(stored_width) * 4, 4};
-  scale_part(source, target, PixelRect{0, 0, stored_width, stored_height}, mode);
+  if (!scale(
+          MutableImageView{pixels_.data(), stored_width, stored_height, static_cast<ptrdiff_t>(stored_width) * 4, 4}))
+    return false;
   orient_pixels(pixels_, stored_width, stored_height, 4, orientation);
   source_width_ = source.width;
   source_height_ = source.height;
   orientation_ = orientation;
   width_ = size.cx;
   height_ = size.cy;
-  mode_ = mode;
-  version_ = version;
   valid_ = true;
   return true;
 }
 
+bool ScaledImage::ensure(const ImageView& source, SIZE size, StretchMode mode, uint64_t version, int orientation) {
+  if (fits(size.cx, size.cy, mode, version)) return true;
+  const bool scaled = keep_scaled(source, size, orientation, [&](const MutableImageView& target) {
+    scale_part(source, target, PixelRect{0, 0, target.width, target.height}, mode);
+    return true;
+  });
+  mode_ = mode;
+  version_ = version;
+  chosen_part_ = false;
+  return scaled;
+}
+
+bool ScaledImage::ensure_part(const ImageView& source, ReducedCopies* copies, const SourceRect& shown, SIZE size,
+                              uint64_t version, int orientation) {
+  if (fits_part(size.cx, size.cy, shown, version)) return true;
+  const SourceRect from = stored_rect_of(shown, orientation, source.width, source.height);
+  const bool scaled = keep_scaled(source, size, orientation, [&](const MutableImageView& target) {
+    return copies ? scale_view(*copies, from, target) : scale_area_average_from(source, from, target);
+  });
+  mode_ = StretchMode::area_average;
+  version_ = version;
+  chosen_part_ = true;
+  part_ = shown;
+  return scaled;
+}
+
 bool ScaledImage::ensure_changed(const ImageView& source, SIZE size, StretchMode mode, uint64_t version,
                                  const PixelRect* changed, size_t count, PixelRect* redrawn, int orientation) {
-  const bool follows = valid_ && orientation == kOrientationAsStored && orientation_ == kOrientationAsStored &&
-                       version_ + 1 == version && source.rows && source.width == source_width_ &&
-                       source.height == source_height_ && width_ == size.cx && height_ == size.cy && mode_ == mode;
+  const bool follows = valid_ && !chosen_part_ && orientation == kOrientationAsStored &&
+                       orientation_ == kOrientationAsStored && version_ + 1 == version && source.rows &&
+                       source.width == source_width_ && source.height == source_height_ && width_ == size.cx &&
+                       height_ == size.cy && mode_ == mode;
   if (!follows) {
     const bool scaled_whole = !fits(size.cx, size.cy, mode, version);
     if (!ensure(source, size, mode, version, orientation)) return false;
@@ -111,6 +139,7 @@ void ScaledImage::adopt(std::vector<uint8_t> pixels, SIZE size, StretchMode mode
   height_ = size.cy;
   mode_ = mode;
   version_ = version;
+  chosen_part_ = false;
   valid_ = true;
 }
 
@@ -135,6 +164,18 @@ void ScaledImage::draw(HDC dc) const {
   info.bmiHeader.biCompression = BI_RGB;
   SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(width_), static_cast<DWORD>(height_), 0, 0, 0,
                     static_cast<UINT>(height_), pixels_.data(), &info, DIB_RGB_COLORS);
+}
+
+Bytes avatar_of_part(const ScaledImage& kept, SIZE box_size, const ImageView& source, ReducedCopies* copies,
+                     const SourceRect& shown, uint64_t version, int orientation, uint32_t window_background) {
+  if (box_size.cx == kPictureBoxWidth && box_size.cy == kPictureBoxHeight &&
+      kept.fits_part(box_size.cx, box_size.cy, shown, version))
+    return make_avatar_file(AvatarPicture{kept.kept()}, window_background);
+  // The frame itself, handed over as a picture of the frame's size: scaling it copies it.
+  ScaledImage frame;
+  if (!frame.ensure_part(source, copies, shown, SIZE{kPictureBoxWidth, kPictureBoxHeight}, version, orientation))
+    return Bytes();
+  return make_avatar_file(AvatarPicture{frame.kept()}, window_background);
 }
 
 void StreamingScale::pixels_ready(const uint8_t* pixels, int32_t width, int32_t height) {

@@ -9,12 +9,15 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "picture/imaging/orientation.h"
+#include "picture/imaging/reduced_copies.h"
 #include "picture/imaging/scaler.h"
 #include "picture/picture.h"
+#include "values/bytes.h"
 #include "win/handles.h"
 #include "win/sync.h"
 
@@ -32,7 +35,14 @@ SIZE client_size(HWND window);
 class ScaledImage {
  public:
   bool fits(int32_t width, int32_t height, StretchMode mode, uint64_t version) const {
-    return valid_ && width_ == width && height_ == height && mode_ == mode && version_ == version;
+    return valid_ && !chosen_part_ && width_ == width && height_ == height && mode_ == mode && version_ == version;
+  }
+  // Whether the kept result is the part `shown` (of the picture as shown, in subpixels) of that
+  // version at that size.
+  bool fits_part(int32_t width, int32_t height, const SourceRect& shown, uint64_t version) const {
+    return valid_ && chosen_part_ && width_ == width && height_ == height && version_ == version &&
+           part_.left == shown.left && part_.top == shown.top && part_.right == shown.right &&
+           part_.bottom == shown.bottom;
   }
   // Scales `source` unless the kept result already fits; false when there is nothing to scale.
   // A turned photo is scaled as stored to the swapped size, then only the result is turned.
@@ -46,6 +56,11 @@ class ScaledImage {
   // A turned source (orientation other than as stored) is scaled whole every time.
   bool ensure_changed(const ImageView& source, SIZE size, StretchMode mode, uint64_t version, const PixelRect* changed,
                       size_t count, PixelRect* redrawn, int orientation = kOrientationAsStored);
+  // The part `shown` of the picture as shown, area-averaged to `size` whatever the display (nearest
+  // pixels of a chosen part would jump as it moves): the stored picture's part, through its halved
+  // `copies` when given (made over `source`), then turned.
+  bool ensure_part(const ImageView& source, ReducedCopies* copies, const SourceRect& shown, SIZE size, uint64_t version,
+                   int orientation = kOrientationAsStored);
   // Takes pixels scaled elsewhere (beside the decoder) as the kept result.
   void adopt(std::vector<uint8_t> pixels, SIZE size, StretchMode mode, uint64_t version);
   // The kept pixels (borrowed until the next change); rows null when nothing is kept.
@@ -58,6 +73,11 @@ class ScaledImage {
   void draw(HDC dc, const PixelRect& area) const;
 
  private:
+  // Scales into the kept pixels at `size` through `scale` (handed the target as stored), turns
+  // the result and records its sizes; the caller records what the result is of.
+  bool keep_scaled(const ImageView& source, SIZE size, int orientation,
+                   const std::function<bool(const MutableImageView&)>& scale);
+
   std::vector<uint8_t> pixels_;
   int32_t source_width_ = 0;  // of the source last scaled whole; 0 after adopt()
   int32_t source_height_ = 0;
@@ -66,8 +86,16 @@ class ScaledImage {
   int32_t height_ = 0;
   StretchMode mode_ = StretchMode::area_average;
   uint64_t version_ = 0;
+  bool chosen_part_ = false;  // the kept result is part_ rather than the whole
+  SourceRect part_;
   bool valid_ = false;
 };
+
+// The avatar file (imaging/avatar_renderer.h) of the part `shown` of a picture as a box of
+// `box_size` shows it: the kept result when it is that part at the avatar frame's size already,
+// else the part scaled to that size as ensure_part() scales it. Empty on failure.
+Bytes avatar_of_part(const ScaledImage& kept, SIZE box_size, const ImageView& source, ReducedCopies* copies,
+                     const SourceRect& shown, uint64_t version, int orientation, uint32_t window_background);
 
 // Scales a JPEG into the box while it is being decoded: a worker thread area-averages each
 // source row as soon as the decoder has finished it, so that the first paint finds the result

@@ -10,14 +10,16 @@
 namespace korvane {
 namespace {
 
-// What the user does, in order: a wheel turn at a point of the box, or a drag.
+// What the user does, in order: a wheel turn at a point of the box, a drag, or a key.
 struct Action {
-  enum { wheel, drag } kind;
+  enum { wheel, drag, key } kind;
   double a, b;
   int32_t steps;
+  ViewCommand command = ViewCommand::stretch;
 };
 Action wheel_at(int32_t steps, double x, double y) { return Action{Action::wheel, x, y, steps}; }
 Action drag_by(double dx, double dy) { return Action{Action::drag, dx, dy, 0}; }
+Action key(ViewCommand command) { return Action{Action::key, 0, 0, 0, command}; }
 
 struct ViewCase {
   const char* name;
@@ -33,9 +35,11 @@ TEST_P(PictureViews, ShowTheExpectedPartOfThePicture) {
   const ViewCase& k = GetParam();
   const Extent box{150, 150};
   PictureView view;
-  for (const Action& act : k.actions)
-    view = act.kind == Action::wheel ? wheel_step(view, act.steps, act.a, act.b, k.picture, box)
-                                     : pan(view, act.a, act.b, k.picture, box);
+  for (const Action& act : k.actions) {
+    if (act.kind == Action::wheel) view = wheel_step(view, act.steps, act.a, act.b, k.picture, box);
+    if (act.kind == Action::drag) view = pan(view, act.a, act.b, k.picture, box);
+    if (act.kind == Action::key) view = commanded_view(view, act.command, k.picture, box);
+  }
   const SourceRect got = source_rect(view, k.picture, box);
   EXPECT_EQ(got.left, int64_t(k.left * kSubpixels));
   EXPECT_EQ(got.top, int64_t(k.top * kSubpixels));
@@ -45,6 +49,7 @@ TEST_P(PictureViews, ShowTheExpectedPartOfThePicture) {
 
 const Extent kWide{400, 300}, kTall{300, 400};
 const int32_t kDouble = kZoomStepsPerDoubling;
+const Action kIn = key(ViewCommand::zoom_in), kOut = key(ViewCommand::zoom_out);
 
 INSTANTIATE_TEST_SUITE_P(
     Views, PictureViews,
@@ -75,7 +80,20 @@ INSTANTIATE_TEST_SUITE_P(
                  135,
                  55,
                  285,
-                 205}),
+                 205},
+        ViewCase{"ZoomKeysCoverThenZoomAroundTheCentre", kWide, {kIn, kIn, kIn, kIn, kIn}, 125, 75, 275, 225},
+        ViewCase{"ZoomOutKeyStopsAtTheCover", kWide, {kIn, kIn, kOut, kOut, kOut}, 50, 0, 350, 300},
+        ViewCase{"StretchKeyShowsTheWholePictureAgain", kWide, {kIn, kIn, key(ViewCommand::stretch)}, 0, 0, 400, 300},
+        // A fifteenth of the box, 10 of its 150 pixels, is 10 picture pixels at twice the cover.
+        ViewCase{"ArrowKeysShowMoreOfTheirSide",
+                 kWide,
+                 {kIn, kIn, kIn, kIn, kIn, key(ViewCommand::show_up), key(ViewCommand::show_left),
+                  key(ViewCommand::show_left), key(ViewCommand::show_down), key(ViewCommand::show_down),
+                  key(ViewCommand::show_right)},
+                 115,
+                 85,
+                 265,
+                 235}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PictureView, PointsThatAreNotNumbersLeaveTheViewAsItWas) {

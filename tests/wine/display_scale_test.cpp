@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/main_window_win32.h"
@@ -17,6 +18,7 @@
 #include "win/com.h"
 
 #include "support/app_driver.h"
+#include "support/box_window.h"
 
 namespace korvane::test {
 namespace {
@@ -68,30 +70,8 @@ struct ScreenPixels {
 };
 
 ScreenPixels screen_pixels(HWND window) {
-  RECT r;
-  GetWindowRect(window, &r);
-  ScreenPixels out;
-  out.width = r.right - r.left;
-  out.height = r.bottom - r.top;
-  out.pixels.resize(size_t(out.width) * out.height);
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, out.width, out.height);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, out.width, out.height, screen, r.left, r.top, SRCCOPY);
-  SelectObject(memory, old);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = out.width;
-  info.bmiHeader.biHeight = -out.height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  GetDIBits(memory, bitmap, 0, out.height, out.pixels.data(), &info, DIB_RGB_COLORS);
-  for (uint32_t& p : out.pixels) p &= 0xFFFFFF;
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return out;
+  ClientPixels shown = shown_on_screen(window);
+  return ScreenPixels{shown.width, shown.height, std::move(shown.rgb)};
 }
 
 // Runs of rows holding ink within columns [left, right) and rows [top, bottom): first and last

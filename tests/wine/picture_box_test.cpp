@@ -14,6 +14,7 @@
 #include "picture/formats/decoders.h"
 #include "picture/formats/format_table.h"
 #include "picture/formats/shown_picture.h"
+#include "picture/imaging/picture_view.h"
 #include "picture/imaging/capture_win32.h"
 #include "picture/picture.h"
 #include "picture/widgets/animation_player_win32.h"
@@ -289,6 +290,50 @@ TEST_F(PictureBoxTest, RestoredFrameAreaShowsThePreviousFrameAgain) {
 
 // A single image is composed as the first frame of an animation is: its transparent index
 // shows the white canvas in both.
+// An animation plays in the view the user chose: each frame shows only the chosen part of it,
+// averaged from that part's sub-pixel edges.
+TEST_F(PictureBoxTest, AnimationPlaysInTheChosenView) {
+  const std::vector<uint32_t> colours = {kRed, kBlue, kGreen, kYellow, 0x808080, 0x203040, 0xC0A080, 0x10E0F0};
+  std::vector<test::GifTestImage> frames;
+  std::vector<ClientPixels> expected;
+  // Cover, then zoomed in once, around the centre of a 3:2 picture.
+  const PictureView view = commanded_view(commanded_view(PictureView{}, ViewCommand::zoom_in, {60, 40}, {kSide, kSide}),
+                                          ViewCommand::zoom_in, {60, 40}, {kSide, kSide});
+  for (int f = 0; f < 2; ++f) {
+    test::GifTestImage image = test::gif_solid(0, 0, 60, 40, 0);
+    std::vector<uint8_t> bgr;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 60; ++x) {
+        const uint8_t index = uint8_t((x / 3 + y / 2 + f * 3) % 8);
+        image.indices[size_t(y) * 60 + x] = index;
+        bgr.insert(bgr.end(), {uint8_t(colours[index]), uint8_t(colours[index] >> 8), uint8_t(colours[index] >> 16)});
+      }
+    image.delay = 30;
+    frames.push_back(image);
+    std::vector<uint8_t> scaled(size_t{kSide} * kSide * 4);
+    ASSERT_TRUE(scale_area_average_from(ImageView{bgr.data(), 60, 40, 180, 3},
+                                        source_rect(view, {60, 40}, {kSide, kSide}),
+                                        MutableImageView{scaled.data(), kSide, kSide, kSide * 4, 4}));
+    ClientPixels want;
+    want.width = want.height = kSide;
+    for (size_t i = 0; i < scaled.size(); i += 4)
+      want.rgb.push_back(uint32_t{scaled[i + 2]} << 16 | uint32_t{scaled[i + 1]} << 8 | scaled[i]);
+    expected.push_back(want);
+  }
+  show(test::make_gif(60, 40, colours, frames), 100);
+  box_->change_view(ViewCommand::zoom_in);
+  box_->change_view(ViewCommand::zoom_in);
+  bool seen[2] = {false, false};
+  const ULONGLONG end = GetTickCount64() + 3000;
+  while (GetTickCount64() < end && !(seen[0] && seen[1])) {
+    test::pump_messages(20);
+    const ClientPixels now = shown();
+    for (int f = 0; f < 2; ++f) seen[f] = seen[f] || now == expected[f];
+  }
+  EXPECT_TRUE(seen[0]) << "the first frame's part never showed";
+  EXPECT_TRUE(seen[1]) << "the second frame's part never showed";
+}
+
 TEST_F(PictureBoxTest, TransparentIndexShowsWhiteInASingleImageAndInAnAnimation) {
   test::GifTestImage image = test::gif_solid(0, 0, 10, 10, 1);
   image.transparent = true;

@@ -183,16 +183,32 @@ bool give_keyboard(const RunningProgram& program, HWND top_level) {
 
 bool press_real_keys(const RunningProgram& program, HWND top_level, const std::vector<std::string>& keys) {
   if (!give_keyboard(program, top_level)) return false;
+  std::vector<std::vector<std::string>> commands;
   for (const std::string& key : keys) {
     // "keydown NAME" and "keyup NAME" press or release only.
-    std::vector<std::string> command = {"xdotool", "key", "--delay", "40", key};
+    commands.push_back({"key", "--delay", "40", key});
     for (const char* half : {"keydown ", "keyup "})
       if (key.rfind(half, 0) == 0)
-        command = {"xdotool", std::string(half, std::strlen(half) - 1), key.substr(std::strlen(half))};
+        commands.back() = {std::string(half, std::strlen(half) - 1), key.substr(std::strlen(half))};
+  }
+  return use_real_input(program, commands);
+}
+
+bool use_real_input(const RunningProgram& program, const std::vector<std::vector<std::string>>& commands) {
+  for (const std::vector<std::string>& words : commands) {
+    std::vector<std::string> command = {"xdotool"};
+    command.insert(command.end(), words.begin(), words.end());
     if (run_unix(command) != 0) return false;
     program.settle();
   }
   return true;
+}
+
+// Not "--sync": that waits for the pointer to move, for ever when it is there already.
+std::vector<std::string> pointer_to(HWND window, int x, int y) {
+  POINT at{x, y};
+  ClientToScreen(window, &at);
+  return {"mousemove", std::to_string(at.x), std::to_string(at.y)};
 }
 
 HWND file_name_box(HWND dialog) {

@@ -65,6 +65,15 @@ bool give_keyboard(const RunningProgram& program, HWND top_level);
 // releases. False when the keys could not be sent.
 bool press_real_keys(const RunningProgram& program, HWND top_level, const std::vector<std::string>& keys);
 
+// Real input through the X server, to whichever window it reaches as it would from a mouse or
+// a keyboard: each xdotool command runs ({"mousemove", "200", "150"} to a point of the screen,
+// {"click", "4"} a wheel notch up, {"mousedown", "1"}, {"click", "--repeat", "2", "1"} a double
+// click, {"key", "ctrl+equal"}) and the program settles. Keys and the wheel go to the active
+// window (give_keyboard). False when a command could not be sent.
+bool use_real_input(const RunningProgram& program, const std::vector<std::vector<std::string>>& commands);
+// The command that moves the pointer to (x, y) of `window`'s client area.
+std::vector<std::string> pointer_to(HWND window, int x, int y);
+
 // A file dialog's name box: an edit in Wine's dialog, an edit inside a combo box in Windows';
 // null until the dialog has made it.
 HWND file_name_box(HWND dialog);

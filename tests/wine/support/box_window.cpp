@@ -80,6 +80,34 @@ ClientPixels captured(HWND window) {
   return out;
 }
 
+ClientPixels shown_on_screen(HWND window) {
+  RECT r;
+  GetWindowRect(window, &r);
+  ClientPixels out;
+  out.width = r.right - r.left;
+  out.height = r.bottom - r.top;
+  if (out.width <= 0 || out.height <= 0) return ClientPixels{};
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, out.width, out.height);
+  HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
+  BitBlt(dc, 0, 0, out.width, out.height, screen, r.left, r.top, SRCCOPY);
+  SelectObject(dc, old_bitmap);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = out.width;
+  info.bmiHeader.biHeight = -out.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  out.rgb.resize(static_cast<size_t>(out.width) * out.height);
+  GetDIBits(dc, bitmap, 0, static_cast<UINT>(out.height), out.rgb.data(), &info, DIB_RGB_COLORS);
+  for (uint32_t& p : out.rgb) p &= 0xFFFFFF;
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+  ReleaseDC(nullptr, screen);
+  return out;
+}
+
 ClientPixels expected_scaled(const ImageView& source, int32_t w, int32_t h) {
   DEVMODEA mode{};
   mode.dmSize = sizeof mode;

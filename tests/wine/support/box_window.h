@@ -43,6 +43,9 @@ struct ClientPixels {
 // nothing when the capture is not a well-formed BMP file image.
 ClientPixels captured(HWND window);
 
+// What the screen shows in the window's rectangle (whatever lies over it), read from the screen.
+ClientPixels shown_on_screen(HWND window);
+
 // What the box must show for `source` in a w x h client area: our scaler's output under the
 // stretch rule of the current display depth.
 ClientPixels expected_scaled(const ImageView& source, int32_t w, int32_t h);
