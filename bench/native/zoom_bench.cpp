@@ -7,6 +7,7 @@
 //   first_cover_scale_vs_decode: the first wheel step, copies made / one decode
 //   zoom_scale_vs_decode: one wheel step / one decode
 //   pan_scale_vs_decode: one 10-pixel drag step / one decode
+//   reduced_copies_vs_picture: the bytes of the halved copies those steps made / the picture's
 // Each figure is the median of alternating pairs, with the pairs' spread. Below 1 the step is
 // cheaper.
 #include <cmath>
@@ -101,5 +102,9 @@ int main() {
         repaint();
       },
       decode);
+  // Every copy a zoom of the whole range asked for, against the picture's own bytes: the copies
+  // are made on the first step out of the stretch, so the import's peak does not see them.
+  const double picture_bytes = double(picture->width) * picture->height * picture->channels;
+  bench::print_figure("reduced_copies_vs_picture", bench::figure_of({copies.bytes() / picture_bytes}), "runs", 3);
   return 0;
 }
