@@ -247,7 +247,9 @@ TEST_F(ChosenSquare, AvatarHoldsTheSquareTheBoxShows) {
     }
   const RECT badge{kBadgeButtonLeft, kBadgeButtonTop, kPictureBoxWidth, kPictureBoxHeight};
   EXPECT_EQ(differing_beside(frame, expected(view, Extent{kPictureBoxWidth, kPictureBoxHeight}), badge), 0);
-  if (box_extent_.width == kPictureBoxWidth) EXPECT_EQ(differing_pixels(frame, shown), 0);
+  if (box_extent_.width == kPictureBoxWidth) {
+    EXPECT_EQ(differing_pixels(frame, shown), 0);
+  }
 }
 
 }  // namespace
