@@ -20,6 +20,7 @@
 #include "bench/common/paired.h"
 #include "bench/common/pictures.h"
 #include "bench/common/player_animations.h"
+#include "bench/wine/bench_box.h"
 #include "picture/imaging/bmp_file.h"
 #include "picture/widgets/picture_box_win32.h"
 #include "tests/native/gif_writer.h"
@@ -28,22 +29,6 @@ namespace {
 
 using korvane::ByteSpan;
 using korvane::PictureBox;
-
-LRESULT CALLBACK parent_procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
-  return DefWindowProcA(window, message, w, l);
-}
-
-HWND make_parent() {
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = parent_procedure;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = "KorvaneBenchParent";
-  RegisterClassExA(&wc);
-  return CreateWindowExA(0, wc.lpszClassName, "bench", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 100, 100, 320, 160,
-                         nullptr, nullptr, wc.hInstance, nullptr);
-}
 
 // Dispatches messages for `ms` milliseconds, sleeping between them as a message loop does: no
 // wake-ups of its own to add to the process's time.
@@ -56,22 +41,6 @@ void pump(DWORD ms) {
     if (now >= end) break;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
   }
-}
-
-std::unique_ptr<PictureBox> make_box(HWND parent, int left) {
-  std::vector<uint8_t> record;
-  for (uint32_t v : {2u, 0u, 0x00FFFFFFu, 1u, 1u, 0u, 0u, 0u}) {
-    for (int i = 0; i < 4; ++i) record.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  }
-  korvane::ControlPlace place;
-  place.left = left;
-  place.top = 1;
-  place.width = 150;
-  place.height = 150;
-  place.child_id = 120;
-  auto box = PictureBox::create(ByteSpan{record.data(), record.size()}, place, parent);
-  if (box) ShowWindow(box->hwnd(), SW_SHOWNA);
-  return box;
 }
 
 // A 24-bit BMP whose pixels vary along both axes.
@@ -207,9 +176,9 @@ void gif_player_cpu_large(PictureBox& box) {
 }  // namespace
 
 int main() {
-  HWND parent = make_parent();
-  std::unique_ptr<PictureBox> box = make_box(parent, 2);
-  std::unique_ptr<PictureBox> other = make_box(parent, 160);
+  HWND parent = korvane::bench::make_parent(320, 160);
+  std::unique_ptr<PictureBox> box = korvane::bench::make_box(parent, 2, 1);
+  std::unique_ptr<PictureBox> other = korvane::bench::make_box(parent, 160, 1);
   if (!parent || !box || !other) {
     std::fprintf(stderr, "picture_box_bench: no window\n");
     return 1;

@@ -9,12 +9,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "bench/common/paired.h"
 #include "bench/common/pictures.h"
+#include "bench/wine/bench_box.h"
 #include "picture/formats/format_table.h"
 #include "picture/widgets/picture_box_win32.h"
 
@@ -24,35 +26,19 @@ using korvane::Bytes;
 using korvane::ByteSpan;
 using korvane::PictureBox;
 
-LRESULT CALLBACK parent_procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
-  return DefWindowProcW(window, message, w, l);
-}
-
-HWND make_parent() {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = parent_procedure;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = L"KorvaneZoomBenchParent";
-  RegisterClassExW(&wc);
-  return CreateWindowExW(0, wc.lpszClassName, L"bench", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 100, 100, 170, 170,
-                         nullptr, nullptr, wc.hInstance, nullptr);
-}
-
-std::unique_ptr<PictureBox> make_box(HWND parent) {
-  std::vector<uint8_t> record;
-  for (uint32_t v : {2u, 0u, 0x00FFFFFFu, 1u, 1u, 0u, 0u, 0u})
-    for (int i = 0; i < 4; ++i) record.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  korvane::ControlPlace place;
-  place.left = 10;
-  place.top = 10;
-  place.width = 150;
-  place.height = 150;
-  place.child_id = 120;
-  auto box = PictureBox::create(ByteSpan{record.data(), record.size()}, place, parent);
-  if (box) ShowWindow(box->hwnd(), SW_SHOWNA);
-  return box;
+// One step's seconds, the mean of four in a row, over one decode's: three decimals.
+void step_figure(const char* name, const std::function<void()>& step, const std::function<void()>& decode) {
+  korvane::bench::print_figure(name,
+                               korvane::bench::figure_of(korvane::bench::paired_ratios(
+                                   korvane::bench::kPairs,
+                                   [&] {
+                                     return korvane::bench::seconds_of([&] {
+                                              for (int i = 0; i < 4; ++i) step();
+                                            }) /
+                                            4;
+                                   },
+                                   [&] { return korvane::bench::seconds_of(decode); }, false)),
+                               "pairs", 3);
 }
 
 void pump() {
@@ -77,8 +63,8 @@ void wheel(HWND box, int notches, int x, int y) {
 
 int main() {
   using namespace korvane;
-  HWND parent = make_parent();
-  std::unique_ptr<PictureBox> box = make_box(parent);
+  HWND parent = bench::make_parent(170, 170);
+  std::unique_ptr<PictureBox> box = bench::make_box(parent, 10, 10);
   if (!parent || !box) {
     std::fprintf(stderr, "zoom_window_bench: no window\n");
     return 1;
@@ -106,38 +92,22 @@ int main() {
 
   // Zooming in and out in turn around a point off the centre, over the middle of the range.
   int notch = 0;
-  bench::print_figure("zoom_step_vs_decode",
-                      bench::figure_of(bench::paired_ratios(
-                          bench::kPairs,
-                          [&] {
-                            return bench::seconds_of([&] {
-                                     for (int i = 0; i < 4; ++i, ++notch) wheel(h, notch % 8 < 4 ? 1 : -1, 40, 60);
-                                   }) /
-                                   4;
-                          },
-                          [&] { return bench::seconds_of(decode); }, false)),
-                      "pairs", 3);
+  step_figure(
+      "zoom_step_vs_decode", [&] { wheel(h, notch++ % 8 < 4 ? 1 : -1, 40, 60); }, decode);
 
   // A drag: the button goes down in the middle, then the pointer moves by 10 pixels each way in
   // turn.
   SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(75, 75));
   int x = 75;
-  bench::print_figure("pan_step_vs_decode",
-                      bench::figure_of(bench::paired_ratios(
-                          bench::kPairs,
-                          [&] {
-                            return bench::seconds_of([&] {
-                                     for (int i = 0; i < 4; ++i) {
-                                       x = x == 75 ? 85 : 75;
-                                       SendMessageW(h, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, x));
-                                       UpdateWindow(h);
-                                       GdiFlush();
-                                     }
-                                   }) /
-                                   4;
-                          },
-                          [&] { return bench::seconds_of(decode); }, false)),
-                      "pairs", 3);
+  step_figure(
+      "pan_step_vs_decode",
+      [&] {
+        x = x == 75 ? 85 : 75;
+        SendMessageW(h, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, x));
+        UpdateWindow(h);
+        GdiFlush();
+      },
+      decode);
   SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(x, x));
   box.reset();
   DestroyWindow(parent);
