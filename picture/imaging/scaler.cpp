@@ -161,6 +161,21 @@ bool area_average(const ImageView& source, const MutableImageView& target, const
 // per target row (255 * 256 stays in 16 bits): shrinking rows by more falls back to area_average().
 constexpr int32_t kMaxSummedRows = 256;
 
+// The column sums' inner loops, kept out of line: inlined into the row bookkeeping around them,
+// GCC 12 leaves them a byte at a time; on their own it runs them sixteen bytes at a time.
+[[gnu::noinline]] void start_column_sums(uint16_t* acc, const uint8_t* r, size_t n) {
+  for (size_t i = 0; i < n; ++i) acc[i] = r[i];
+}
+[[gnu::noinline]] void start_column_sums(uint16_t* acc, const uint8_t* r, const uint8_t* r2, size_t n) {
+  for (size_t i = 0; i < n; ++i) acc[i] = static_cast<uint16_t>(r[i] + r2[i]);
+}
+[[gnu::noinline]] void add_to_column_sums(uint16_t* acc, const uint8_t* r, size_t n) {
+  for (size_t i = 0; i < n; ++i) acc[i] = static_cast<uint16_t>(acc[i] + r[i]);
+}
+[[gnu::noinline]] void add_to_column_sums(uint16_t* acc, const uint8_t* r, const uint8_t* r2, size_t n) {
+  for (size_t i = 0; i < n; ++i) acc[i] = static_cast<uint16_t>(acc[i] + r[i] + r2[i]);
+}
+
 template <int kSourceBpp>
 bool area_average_columns_first(const ImageView& source, const MutableImageView& target, const AxisWeights& columns,
                                 const AxisWeights& rows, const PixelRect& area, RowGate* gate) {
@@ -209,21 +224,21 @@ bool area_average_columns_first(const ImageView& source, const MutableImageView&
       if (span.interior >= 2) {
         const uint8_t* r2 = row(span.first + 2);
         if (!r2) return false;
-        for (size_t i = 0; i < values; ++i) acc[i] = static_cast<uint16_t>(r[i] + r2[i]);
+        start_column_sums(acc, r, r2, values);
         k = 3;
       } else {
-        for (size_t i = 0; i < values; ++i) acc[i] = r[i];
+        start_column_sums(acc, r, values);
       }
       for (; k + 1 <= span.interior; k += 2) {
         r = row(span.first + k);
         const uint8_t* r2 = r ? row(span.first + k + 1) : nullptr;
         if (!r2) return false;
-        for (size_t i = 0; i < values; ++i) acc[i] = static_cast<uint16_t>(acc[i] + r[i] + r2[i]);
+        add_to_column_sums(acc, r, r2, values);
       }
       if (k <= span.interior) {
         r = row(span.first + k);
         if (!r) return false;
-        for (size_t i = 0; i < values; ++i) acc[i] = static_cast<uint16_t>(acc[i] + r[i]);
+        add_to_column_sums(acc, r, values);
       }
       filter_row<kSourceBpp>(acc, first_column, columns, area.left, area.right, 3, filtered_whole.data());
       for (size_t i = 0; i < row_values; ++i) sums[i] += rows.full * filtered_whole[i];

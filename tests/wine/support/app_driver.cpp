@@ -2,6 +2,7 @@
 
 #include <dlgs.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "support/test_paths.h"
@@ -79,7 +80,14 @@ HWND RunningProgram::wait_for_window(const char* class_name, const char* title, 
     FindData d = {process_id_, class_name, title, nullptr, nullptr};
     EnumWindows(find_top_level, reinterpret_cast<LPARAM>(&d));
     if (d.found) return d.found;
-    if (GetTickCount() - start > timeout_ms || WaitForSingleObject(process_, 0) == WAIT_OBJECT_0) return nullptr;
+    if (WaitForSingleObject(process_, 0) == WAIT_OBJECT_0) {
+      DWORD code = 0;
+      GetExitCodeProcess(process_, &code);
+      std::fprintf(stderr, "the program ended with status 0x%08lX before its \"%s\" window showed\n",
+                   static_cast<unsigned long>(code), title ? title : "");
+      return nullptr;
+    }
+    if (GetTickCount() - start > timeout_ms) return nullptr;
     Sleep(20);
   }
 }
