@@ -65,8 +65,9 @@ $(ZLIB_MINGW)/install/lib/libz.a:
 	@cp $(ZLIB_MINGW)/build/libzlibstatic.a $@
 	@x86_64-w64-mingw32-strip --strip-debug $@
 
-$(PNG_MINGW)/install/lib/libpng.a: $(ZLIB_MINGW)/install/lib/libz.a
+$(PNG_MINGW)/install/lib/libpng.a: $(ZLIB_MINGW)/install/lib/libz.a $(TOOLCHAIN)
 	@echo "building static libpng for mingw (cached in $(PNG_MINGW))"
+	@rm -rf $(PNG_MINGW)/build $(PNG_MINGW)/install
 	@SOURCE_DATE_EPOCH=$$(dpkg-parsechangelog -l $(BUILD)/src/libpng/debian/changelog -S Timestamp) \
 	  cmake -S $(BUILD)/src/libpng -B $(PNG_MINGW)/build -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAIN) \
 	  -DCMAKE_BUILD_TYPE=Release -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \

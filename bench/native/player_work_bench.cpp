@@ -1,8 +1,8 @@
 // The work behind two Wine figures, on one thread and without the platform, so that it can be
 // counted in instructions (valgrind --tool=callgrind) on a machine too busy for clocks:
 //   gif_player_step_ms     one frame step of the 1000 x 1000 GIF that gif_player_cpu plays (decode,
-//                          composition onto the canvas) and the rescale of what it changed to
-//                          150 x 150, per frame
+//                          composition onto the canvas), and what it changed composed over white
+//                          and scaled to 150 x 150, per frame
 //   apng_player_step_ms    the same for that animation as an animated PNG (anim_player_cpu_apng)
 //   webp_player_step_ms    the same as an animated WebP (anim_player_cpu_webp)
 //   jpeg_decode_24mp_ms    the bare decode of the 24-megapixel JPEG that import_vs_decode imports
@@ -21,6 +21,7 @@
 #include "picture/formats/decoders.h"
 #include "picture/formats/png.h"
 #include "picture/formats/webp.h"
+#include "picture/imaging/compose.h"
 #include "picture/imaging/scaler.h"
 
 namespace {
@@ -34,14 +35,21 @@ uint64_t digest(const std::vector<uint8_t>& bytes) {
   return h;
 }
 
+// As the player does it: what a step changed is composed over white, then scaled.
 uint64_t player_steps(Animation& animation, int steps) {
   std::vector<uint8_t> scaled(150 * 150 * 4);
   const MutableImageView target{scaled.data(), 150, 150, 600, 4};
+  std::vector<uint8_t> composed;
   for (int i = 0; i < steps; ++i) {
     animation.step();
-    const ImageView source = animation.canvas();
-    if (!source.rows) return 0;
-    for (const PixelRect& changed : {animation.last_change().restored, animation.last_change().drawn}) {
+    const ImageView canvas = animation.canvas();
+    if (!canvas.rows) return 0;
+    composed.resize(size_t(canvas.width) * size_t(canvas.height) * 4);
+    const MutableImageView over_white{composed.data(), canvas.width, canvas.height, ptrdiff_t(canvas.width) * 4, 4};
+    const ImageView source{composed.data(), canvas.width, canvas.height, over_white.stride, 4};
+    const CanvasChange& change = animation.last_change();
+    for (const PixelRect& changed : {change.restored, change.drawn}) compose_over(canvas, over_white, changed, kWhite);
+    for (const PixelRect& changed : {change.restored, change.drawn}) {
       const PixelRect area = target_area_of(changed, source.width, source.height, 150, 150);
       if (!area.empty()) scale_area_average_area(source, target, area);
     }

@@ -31,6 +31,7 @@ struct Frame {
   size_t data_chunks = 0;
   uint64_t data_bytes = 0;
   bool from_idat = false;  // the default image is this frame
+  bool decoded_before = false;  // its data's checksum matched once: later plays skip the sum
 };
 
 uint32_t delay_of(uint16_t numerator, uint16_t denominator) {
@@ -103,7 +104,7 @@ class PngAnimation : public Animation {
   int orientation_ = 1;
 
  private:
-  bool decode(const Frame& frame);
+  bool decode(Frame& frame);
   uint8_t* canvas_at(int32_t x, int32_t y) { return canvas_.bytes.get() + (size_t(y) * header_.width + size_t(x)) * 4; }
   void clear(const PixelRect& area);
   void copy_area(const PixelRect& area, bool into_saved);
@@ -124,7 +125,7 @@ class PngAnimation : public Animation {
   uint32_t delay_ms_ = kZeroDelayMs;
 };
 
-bool PngAnimation::decode(const Frame& frame) {
+bool PngAnimation::decode(Frame& frame) {
   static const uint8_t kNoCrc[4] = {};
   static const uint8_t kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
   const uint32_t width = uint32_t(frame.area.right - frame.area.left);
@@ -153,7 +154,10 @@ bool PngAnimation::decode(const Frame& frame) {
   frame_.expected_width = width;
   frame_.expected_height = height;
   DecodeFailure why = DecodeFailure::none;
-  return read_png_rows(PngStream{pieces_.data(), pieces_.size(), true}, PngPixelLayout::bgra, frame_, why);
+  PngStream stream{pieces_.data(), pieces_.size(), true, frame.decoded_before};
+  if (!read_png_rows(stream, PngPixelLayout::bgra, frame_, why)) return false;
+  frame.decoded_before = true;
+  return true;
 }
 
 void PngAnimation::clear(const PixelRect& area) {
@@ -177,7 +181,7 @@ bool PngAnimation::step() {
   if (frames.empty() || !canvas_.bytes) return false;
   const size_t index = next_;
   next_ = (next_ + 1) % frames.size();
-  const Frame& frame = frames[index];
+  Frame& frame = frames[index];
   // A frame that does not decode changes nothing; the disposal before it waits for the next.
   if (!decode(frame)) return false;
 

@@ -131,6 +131,7 @@ struct ReadState {
   size_t piece = 0;
   size_t offset = 0;
   DecodeFailure failure = DecodeFailure::bad_data;
+  PixelBlock row;  // one row as libpng gives it, before it is put in blue, green, red order
 };
 
 void read_pieces(png_structp png, png_bytep out, size_t count) {
@@ -169,6 +170,33 @@ const png_byte kIgnoredChunks[] =
     "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0"
     "sBIT\0sCAL\0sPLT\0sRGB\0tEXt\0tIME\0zTXt";
 
+// libpng's red, green, blue (and alpha) rows into ours, in one pass: its own byte swap and filler
+// would take two more.
+void rgb_to_bgr(const uint8_t* in, uint8_t* out, size_t pixels) {
+  for (size_t i = 0; i < pixels; ++i, in += 3, out += 3) {
+    const uint8_t r = in[0];
+    out[0] = in[2];
+    out[1] = in[1];
+    out[2] = r;
+  }
+}
+void rgb_to_bgra(const uint8_t* in, uint8_t* out, size_t pixels) {
+  for (size_t i = 0; i < pixels; ++i, in += 3, out += 4) {
+    out[0] = in[2];
+    out[1] = in[1];
+    out[2] = in[0];
+    out[3] = 0xFF;
+  }
+}
+void rgba_to_bgra(const uint8_t* in, uint8_t* out, size_t pixels) {
+  for (size_t i = 0; i < pixels; ++i, in += 4, out += 4) {
+    out[0] = in[2];
+    out[1] = in[1];
+    out[2] = in[0];
+    out[3] = in[3];
+  }
+}
+
 // Everything between setjmp and the last libpng call lives in `state` or is plain data, so a
 // longjmp out of libpng skips no destructor.
 bool run_libpng(ReadState& state, PngPixelLayout layout, PngRowsTarget& target, DecodeFailure& why) {
@@ -193,6 +221,7 @@ bool run_libpng(ReadState& state, PngPixelLayout layout, PngRowsTarget& target, 
   png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kIgnoredChunks, int(sizeof kIgnoredChunks / 5));
   if (state.stream.crcs_checked) png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+  if (state.stream.checksum_matched_before) png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
   png_read_info(png, info);
 
   const png_byte colour_type = png_get_color_type(png, info);
@@ -200,17 +229,20 @@ bool run_libpng(ReadState& state, PngPixelLayout layout, PngRowsTarget& target, 
   png_set_expand(png);
   png_set_strip_16(png);
   png_set_gray_to_rgb(png);
-  png_set_bgr(png);
-  int channels = has_alpha ? 4 : 3;
-  if (!has_alpha && layout == PngPixelLayout::bgra) {
-    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-    channels = 4;
+  const int channels = has_alpha || layout == PngPixelLayout::bgra ? 4 : 3;
+  // Interlaced rows are put together over the passes in the target itself: libpng orders and
+  // fills them. Other rows pass through one row of libpng's order, turned as they are copied.
+  const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+  const int libpng_channels = interlaced ? channels : has_alpha ? 4 : 3;
+  if (interlaced) {
+    png_set_bgr(png);
+    if (!has_alpha && channels == 4) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
   }
   const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
-  if (png_get_rowbytes(png, info) != size_t{width} * channels) png_error(png, "unexpected row size");
+  if (png_get_rowbytes(png, info) != size_t{width} * libpng_channels) png_error(png, "unexpected row size");
 
   ptrdiff_t stride = 0;
   DecodeFailure refused = DecodeFailure::none;
@@ -219,8 +251,22 @@ bool run_libpng(ReadState& state, PngPixelLayout layout, PngRowsTarget& target, 
     state.failure = refused;
     png_error(png, "refused");
   }
-  for (int pass = 0; pass < passes; ++pass)
-    for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, rows + ptrdiff_t(y) * stride, nullptr);
+  if (interlaced) {
+    for (int pass = 0; pass < passes; ++pass)
+      for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, rows + ptrdiff_t(y) * stride, nullptr);
+  } else {
+    state.row = allocate_pixel_block(uint64_t{width} * libpng_channels);
+    if (!state.row.bytes) {
+      state.failure = DecodeFailure::out_of_memory;
+      png_error(png, "no memory for a row");
+    }
+    void (*turn)(const uint8_t*, uint8_t*, size_t) =
+        has_alpha ? rgba_to_bgra : channels == 4 ? rgb_to_bgra : rgb_to_bgr;
+    for (png_uint_32 y = 0; y < height; ++y) {
+      png_read_row(png, state.row.bytes.get(), nullptr);
+      turn(state.row.bytes.get(), rows + ptrdiff_t(y) * stride, width);
+    }
+  }
   png_destroy_read_struct(&png, &info, nullptr);
   return true;
 }

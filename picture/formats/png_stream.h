@@ -96,6 +96,9 @@ struct PngStream {
   // The stream's CRCs were already checked (an animation checks its chunks when it opens; the
   // chunks written for a frame carry none).
   bool crcs_checked = false;
+  // These very bytes decoded whole before: zlib's checksum of them already matched and is not
+  // computed again (an animation's frames, from the second play on).
+  bool checksum_matched_before = false;
 };
 
 // Decodes the stream's image into the target: palettes, grey levels, transparency chunks and

@@ -97,6 +97,50 @@ TEST(ComposeOver, SeeThroughPixelsTakeTheBackgroundInProportion) {
   }
 }
 
+// Runs of opaque pixels of every length up to nine, between clear and half-clear ones, each
+// channel its own value, composed onto three and four bytes a pixel and in place; the opaque
+// pixels right of the area stay as they were.
+TEST(ComposeOver, RowsOfMixedAlphaGiveThePerPixelSum) {
+  std::vector<uint8_t> alphas;
+  for (int run = 1; run <= 9; ++run) {
+    alphas.insert(alphas.end(), size_t(run), 255);
+    alphas.push_back(run % 2 ? 0 : 100);
+  }
+  alphas.insert(alphas.end(), 6, 255);  // beyond the area
+  const int32_t width = int32_t(alphas.size()), area_width = width - 3;
+  std::vector<uint8_t> canvas(size_t(width) * 4);
+  for (int32_t x = 0; x < width; ++x) {
+    uint8_t* p = &canvas[size_t(x) * 4];
+    p[0] = uint8_t(x * 7), p[1] = uint8_t(x * 11 + 3), p[2] = uint8_t(200 - x), p[3] = alphas[size_t(x)];
+  }
+  const Bgr background{10, 120, 250};
+  const unsigned under[3] = {10, 120, 250};
+  const PixelRect area{0, 0, area_width, 1};
+  std::vector<uint8_t> three(size_t(width) * 3, 9), four(size_t(width) * 4, 9), in_place = canvas;
+  compose_over(ImageView{canvas.data(), width, 1, width * 4, 4}, MutableImageView{three.data(), width, 1, width * 3, 3},
+               area, background);
+  compose_over(ImageView{canvas.data(), width, 1, width * 4, 4}, MutableImageView{four.data(), width, 1, width * 4, 4},
+               area, background);
+  compose_over(ImageView{in_place.data(), width, 1, width * 4, 4},
+               MutableImageView{in_place.data(), width, 1, width * 4, 4}, area, background);
+  for (int32_t x = 0; x < width; ++x) {
+    const uint8_t* p = &canvas[size_t(x) * 4];
+    for (int c = 0; c < 4; ++c) {
+      const unsigned expected = c == 3 ? 255 : (p[c] * p[3] + under[c] * (255 - p[3]) + 127) / 255;
+      if (x >= area_width) {
+        EXPECT_EQ(four[size_t(x) * 4 + c], 9) << x;
+        EXPECT_EQ(in_place[size_t(x) * 4 + c], p[c]) << x;
+        continue;
+      }
+      if (c < 3) {
+        EXPECT_EQ(three[size_t(x) * 3 + c], expected) << x << " channel " << c;
+      }
+      EXPECT_EQ(four[size_t(x) * 4 + c], expected) << x << " channel " << c;
+      EXPECT_EQ(in_place[size_t(x) * 4 + c], expected) << x << " channel " << c;
+    }
+  }
+}
+
 TEST(ComposeOver, OnlyTheAreaChanges) {
   std::vector<uint8_t> canvas(4 * 3 * 4, 0);  // 4 x 3, see-through black
   std::vector<uint8_t> shown(4 * 3 * 4, 7);
