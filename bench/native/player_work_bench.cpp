@@ -2,7 +2,7 @@
 // counted in instructions (valgrind --tool=callgrind) on a machine too busy for clocks:
 //   gif_player_step_ms     one frame step of the 1000 x 1000 GIF that gif_player_cpu plays (decode,
 //                          composition onto the canvas), and what it changed composed over white
-//                          and scaled to 150 x 150, per frame
+//                          (unless the canvas is opaque) and scaled to 150 x 150, per frame
 //   apng_player_step_ms    the same for that animation as an animated PNG (anim_player_cpu_apng)
 //   webp_player_step_ms    the same as an animated WebP (anim_player_cpu_webp)
 //   jpeg_decode_24mp_ms    the bare decode of the 24-megapixel JPEG that import_vs_decode imports
@@ -35,7 +35,8 @@ uint64_t digest(const std::vector<uint8_t>& bytes) {
   return h;
 }
 
-// As the player does it: what a step changed is composed over white, then scaled.
+// As the player does it: what a step changed is composed over white unless the canvas is opaque,
+// then scaled.
 uint64_t player_steps(Animation& animation, int steps) {
   std::vector<uint8_t> scaled(150 * 150 * 4);
   const MutableImageView target{scaled.data(), 150, 150, 600, 4};
@@ -44,11 +45,14 @@ uint64_t player_steps(Animation& animation, int steps) {
     animation.step();
     const ImageView canvas = animation.canvas();
     if (!canvas.rows) return 0;
-    composed.resize(size_t(canvas.width) * size_t(canvas.height) * 4);
-    const MutableImageView over_white{composed.data(), canvas.width, canvas.height, ptrdiff_t(canvas.width) * 4, 4};
-    const ImageView source{composed.data(), canvas.width, canvas.height, over_white.stride, 4};
     const CanvasChange& change = animation.last_change();
-    for (const PixelRect& changed : {change.restored, change.drawn}) compose_over(canvas, over_white, changed, kWhite);
+    ImageView source = canvas;
+    if (!animation.opaque()) {
+      composed.resize(size_t(canvas.width) * size_t(canvas.height) * 4);
+      const MutableImageView over_white{composed.data(), canvas.width, canvas.height, ptrdiff_t(canvas.width) * 4, 4};
+      for (const PixelRect& changed : {change.restored, change.drawn}) compose_over(canvas, over_white, changed, kWhite);
+      source = ImageView{composed.data(), canvas.width, canvas.height, over_white.stride, 4};
+    }
     for (const PixelRect& changed : {change.restored, change.drawn}) {
       const PixelRect area = target_area_of(changed, source.width, source.height, 150, 150);
       if (!area.empty()) scale_area_average_area(source, target, area);

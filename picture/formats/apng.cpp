@@ -97,11 +97,15 @@ class PngAnimation : public Animation {
   uint32_t delay_ms() const override { return delay_ms_; }
   uint32_t loop_count() const override { return plays_; }
   int orientation() const override { return orientation_; }
+  // Once the first frame has covered the canvas, frames with no alpha that are never cleared
+  // away leave every pixel opaque.
+  bool opaque() const override { return opaque_frames_ && played_; }
 
   ByteSpan palette_chunk, transparency_chunk;  // whole chunks, or empty
   std::vector<Frame> frames;
   uint32_t plays_ = 0;
   int orientation_ = 1;
+  bool opaque_frames_ = false;
 
  private:
   bool decode(Frame& frame);
@@ -341,6 +345,14 @@ std::unique_ptr<Animation> open_png_animation(ByteSpan bytes, DecodeFailure* why
   animation->frames = std::move(frames);
   animation->plays_ = plays;
   animation->orientation_ = orientation;
+  // Grey or colour samples with no transparency chunk, and no frame that clears its area (the
+  // first frame's "previous" clears it as well).
+  bool opaque = (header.colour_type == 0 || header.colour_type == 2) && transparency.empty();
+  for (size_t i = 0; i < animation->frames.size(); ++i) {
+    const uint8_t dispose = animation->frames[i].dispose;
+    if (dispose == kDisposeBackground || (dispose == kDisposePrevious && i == 0)) opaque = false;
+  }
+  animation->opaque_frames_ = opaque;
   return animation;
 }
 

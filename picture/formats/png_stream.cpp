@@ -6,6 +6,10 @@
 #include <csetjmp>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "picture/formats/byte_reader.h"
 #include "picture/formats/exif.h"
 
@@ -170,31 +174,48 @@ const png_byte kIgnoredChunks[] =
     "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0"
     "sBIT\0sCAL\0sPLT\0sRGB\0tEXt\0tIME\0zTXt";
 
-// libpng's red, green, blue (and alpha) rows into ours, in one pass: its own byte swap and filler
-// would take two more.
-void rgb_to_bgr(const uint8_t* in, uint8_t* out, size_t pixels) {
-  for (size_t i = 0; i < pixels; ++i, in += 3, out += 3) {
-    const uint8_t r = in[0];
+// libpng's rows (red first) into ours (blue first), in one pass: its own byte swap and filler
+// would take two more. kIn and kOut are bytes a pixel; a fourth byte out is alpha, 255 when none
+// comes in.
+template <int kIn, int kOut>
+void turn_rows_bytewise(const uint8_t* in, uint8_t* out, size_t pixels) {
+  for (size_t i = 0; i < pixels; ++i, in += kIn, out += kOut) {
+    const uint8_t red = in[0];
     out[0] = in[2];
     out[1] = in[1];
-    out[2] = r;
+    out[2] = red;
+    if (kOut == 4) out[3] = kIn == 4 ? in[3] : 0xFF;
   }
 }
-void rgb_to_bgra(const uint8_t* in, uint8_t* out, size_t pixels) {
-  for (size_t i = 0; i < pixels; ++i, in += 3, out += 4) {
-    out[0] = in[2];
-    out[1] = in[1];
-    out[2] = in[0];
-    out[3] = 0xFF;
+
+#if defined(__x86_64__) || defined(__i386__)
+// Four pixels a step with SSSE3's byte shuffle (every x86-64 processor since 2006 has it): one
+// 16-byte load and one 16-byte store, both kept inside the row (a 3-byte store writes 4 bytes of
+// the next pixels, which the next step or the bytewise tail writes again).
+template <int kIn, int kOut>
+__attribute__((target("ssse3"))) void turn_rows_ssse3(const uint8_t* in, uint8_t* out, size_t pixels) {
+  const __m128i order =
+      kIn == 4   ? _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15)
+      : kOut == 4 ? _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1)
+                  : _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, -1, -1, -1, -1);
+  const __m128i alpha = _mm_set1_epi32(kIn == 3 && kOut == 4 ? int(0xFF000000u) : 0);
+  size_t i = 0;
+  for (; i + 6 <= pixels; i += 4, in += 4 * kIn, out += 4 * kOut) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(_mm_shuffle_epi8(v, order), alpha));
   }
+  turn_rows_bytewise<kIn, kOut>(in, out, pixels - i);
 }
-void rgba_to_bgra(const uint8_t* in, uint8_t* out, size_t pixels) {
-  for (size_t i = 0; i < pixels; ++i, in += 4, out += 4) {
-    out[0] = in[2];
-    out[1] = in[1];
-    out[2] = in[0];
-    out[3] = in[3];
-  }
+#endif
+
+using RowTurn = void (*)(const uint8_t*, uint8_t*, size_t);
+
+template <int kIn, int kOut>
+RowTurn row_turn() {
+#if defined(__x86_64__) || defined(__i386__)
+  if (__builtin_cpu_supports("ssse3")) return turn_rows_ssse3<kIn, kOut>;
+#endif
+  return turn_rows_bytewise<kIn, kOut>;
 }
 
 // Everything between setjmp and the last libpng call lives in `state` or is plain data, so a
@@ -260,8 +281,7 @@ bool run_libpng(ReadState& state, PngPixelLayout layout, PngRowsTarget& target, 
       state.failure = DecodeFailure::out_of_memory;
       png_error(png, "no memory for a row");
     }
-    void (*turn)(const uint8_t*, uint8_t*, size_t) =
-        has_alpha ? rgba_to_bgra : channels == 4 ? rgb_to_bgra : rgb_to_bgr;
+    const RowTurn turn = has_alpha ? row_turn<4, 4>() : channels == 4 ? row_turn<3, 4>() : row_turn<3, 3>();
     for (png_uint_32 y = 0; y < height; ++y) {
       png_read_row(png, state.row.bytes.get(), nullptr);
       turn(state.row.bytes.get(), rows + ptrdiff_t(y) * stride, width);

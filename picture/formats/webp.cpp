@@ -147,6 +147,10 @@ class WebpAnimation final : public Animation {
   uint32_t delay_ms() const override { return delay_ms_; }
   uint32_t loop_count() const override { return loop_count_; }
   int orientation() const override { return orientation_; }
+  // Once the first frame has covered the canvas, lossy frames with no alpha that are never
+  // cleared away leave every pixel opaque.
+  bool opaque() const override { return opaque_frames_ && drawn_once_; }
+  void set_opaque_frames(bool opaque) { opaque_frames_ = opaque; }
 
   int frame_count() const { return frame_count_; }
   DecodeFailure failure() const { return failure_; }
@@ -170,6 +174,7 @@ class WebpAnimation final : public Animation {
   PixelBlock frame_;  // the frame being composed, kept between steps and grown when needed
   int next_frame_ = 1;
   bool drawn_once_ = false;
+  bool opaque_frames_ = false;
   PixelRect disposed_area_;  // where the last frame asked to be cleared after its time
   CanvasChange last_change_;
   uint32_t delay_ms_ = 0;
@@ -257,6 +262,23 @@ bool WebpAnimation::step() {
   return decoded;
 }
 
+// Whether every frame is lossy with no alpha chunk, none clears its area, and the first covers
+// the whole canvas.
+bool opaque_frames(const WebPDemuxer* demux, uint32_t width, uint32_t height) {
+  const int count = static_cast<int>(WebPDemuxGetI(demux, WEBP_FF_FRAME_COUNT));
+  bool opaque = true;
+  for (int i = 1; i <= count && opaque; ++i) {
+    WebPIterator frame;
+    if (!WebPDemuxGetFrame(demux, i, &frame)) return false;
+    opaque = !frame.has_alpha && frame.fragment.size >= 4 && std::memcmp(frame.fragment.bytes, "VP8 ", 4) == 0 &&
+             frame.dispose_method != WEBP_MUX_DISPOSE_BACKGROUND &&
+             (i > 1 || (frame.x_offset == 0 && frame.y_offset == 0 && uint32_t(frame.width) == width &&
+                        uint32_t(frame.height) == height));
+    WebPDemuxReleaseIterator(&frame);
+  }
+  return opaque;
+}
+
 // The animation of an animated file, whatever its frame count; null with the reason when refused.
 std::unique_ptr<WebpAnimation> open_animation(ByteSpan riff, DecodeFailure& failure) {
   DemuxOwner demux = demux_of(riff);
@@ -281,8 +303,11 @@ std::unique_ptr<WebpAnimation> open_animation(ByteSpan riff, DecodeFailure& fail
     return nullptr;
   }
   std::memset(canvas.bytes.get(), 0, canvas.size);
-  return std::make_unique<WebpAnimation>(std::move(demux), static_cast<int32_t>(width), static_cast<int32_t>(height),
-                                         std::move(canvas));
+  const bool opaque = opaque_frames(demux.get(), width, height);
+  auto animation = std::make_unique<WebpAnimation>(std::move(demux), static_cast<int32_t>(width),
+                                                   static_cast<int32_t>(height), std::move(canvas));
+  animation->set_opaque_frames(opaque);
+  return animation;
 }
 
 // An animated file's still picture: its first frame, composed as the player composes it.

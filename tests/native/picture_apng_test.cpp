@@ -93,6 +93,45 @@ TEST(PngAnimation, EachDisposeAndBlendLeavesWhatItShould) {
   }
 }
 
+// Whether a player may show the canvas as it is: only once the first frame has covered it, and
+// only when nothing can leave a pixel see-through (alpha, a transparency chunk, a frame cleared
+// away); whenever it says so, every alpha byte is 255.
+TEST(PngAnimation, OpaqueOnlyWhenEveryPixelIsOnceTheFirstFrameIsDrawn) {
+  struct Case {
+    const char* name;
+    bool rgb;
+    uint8_t first_dispose, second_dispose;
+    bool transparency_chunk, opaque;
+  };
+  const Case cases[] = {
+      {"RGB, kept and put back", true, 0, 2, false, true}, {"RGBA", false, 0, 0, false, false},
+      {"RGB, cleared", true, 0, 1, false, false},          {"RGB, first put back", true, 2, 0, false, false},
+      {"RGB with tRNS", true, 0, 0, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ApngSpec spec;
+    spec.rgb = c.rgb;
+    spec.frames = {ApngFrameSpec{0, 0, 4, 4, {255, 0, 0, 255}}, ApngFrameSpec{1, 1, 2, 2, {0, 0, 255, 255}},
+                   ApngFrameSpec{0, 0, 1, 1, {0, 255, 0, 255}}};
+    spec.frames[0].dispose = c.first_dispose;
+    spec.frames[1].dispose = c.second_dispose;
+    std::vector<ChunkSpec> chunks = apng_chunks(spec);
+    if (c.transparency_chunk) chunks.insert(chunks.begin() + 1, ChunkSpec{"tRNS", {0, 1, 0, 2, 0, 3}});
+    const PngBytes file = assemble(chunks);
+    const std::unique_ptr<Animation> animation = open_png_animation(span_of(file), nullptr);
+    ASSERT_TRUE(animation);
+    EXPECT_FALSE(animation->opaque()) << "before the first frame";
+    for (int step = 0; step < 6; ++step) {
+      ASSERT_TRUE(animation->step());
+      EXPECT_EQ(animation->opaque(), c.opaque) << "step " << step;
+      if (!animation->opaque()) continue;
+      for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(pixel_at(*animation, x, y).a, 255) << x << "," << y << " step " << step;
+    }
+  }
+}
+
 // Animations Pillow writes (frames covering part of the canvas, every dispose and blend, a
 // palette with a transparent entry), each step's canvas against Pillow's own composition of the
 // frame: within a level, and colour not compared where both say fully transparent.
@@ -236,7 +275,9 @@ TEST(PngAnimation, BrokenAnimationsLeaveTheStillPicture) {
     DecodeFailure why = DecodeFailure::none;
     EXPECT_FALSE(open_png_animation(span_of(file), &why));
     EXPECT_STREQ(decode_failure_name(why), decode_failure_name(c.why));
-    if (c.why != DecodeFailure::too_large) EXPECT_TRUE(decode_png(span_of(file)));  // the still shows
+    if (c.why != DecodeFailure::too_large) {
+      EXPECT_TRUE(decode_png(span_of(file)));  // the still shows
+    }
   }
   // A file cut inside its last frame: no animation, but the default image before it shows.
   const PngBytes whole = assemble(apng_chunks(three_frames(0, 0)));

@@ -212,6 +212,45 @@ TEST(Webp, AnimationsComposeEveryBlendAndDisposeAsPillowDoes) {
   }
 }
 
+// Whether a player may show the canvas as it is: only once the first frame has covered it, and
+// only when every frame is lossy with no alpha and none is cleared away; whenever it says so,
+// every alpha byte is 255.
+TEST(Webp, OpaqueOnlyWhenEveryPixelIsOnceTheFirstFrameIsDrawn) {
+  const std::string lossy = cwebp(source_png("opaque_a", 40, 30, false), "-q 70", "opaque_a");
+  const std::string small = cwebp(source_png("opaque_b", 20, 16, false), "-q 70", "opaque_b");
+  const std::string lossless = cwebp(source_png("opaque_c", 40, 30, false), "-lossless", "opaque_c");
+  const std::string see_through = cwebp(source_png("opaque_d", 40, 30, true), "-q 70", "opaque_d");
+  const struct {
+    const char* name;
+    std::string frames;  // webpmux's -frame arguments
+    bool opaque;
+  } cases[] = {
+      {"lossy, kept", "-frame '" + lossy + "' +80 -frame '" + small + "' +80+10+8", true},
+      {"lossy, cleared", "-frame '" + lossy + "' +80 -frame '" + small + "' +80+10+8+1", false},
+      {"lossless", "-frame '" + lossless + "' +80 -frame '" + small + "' +80+10+8", false},
+      {"lossy with alpha", "-frame '" + see_through + "' +80 -frame '" + small + "' +80+10+8", false},
+      {"first frame in part", "-frame '" + small + "' +80+10+8 -frame '" + lossy + "' +80", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = scratch_path(std::string("opaque_") + std::to_string(&c - cases) + ".webp");
+    ASSERT_TRUE(run("webpmux " + c.frames + " -o '" + path + "'"));
+    const ByteVector file = test::read_bytes(path);
+    std::unique_ptr<Animation> animation = open_webp_animation(span_of(file), nullptr);
+    ASSERT_TRUE(animation);
+    ASSERT_EQ(animation->canvas().width, 40);
+    EXPECT_FALSE(animation->opaque()) << "before the first frame";
+    for (int step = 0; step < 4; ++step) {
+      ASSERT_TRUE(animation->step());
+      EXPECT_EQ(animation->opaque(), c.opaque) << "step " << step;
+      if (!animation->opaque()) continue;
+      const ImageView canvas = animation->canvas();
+      for (int32_t y = 0; y < canvas.height; ++y)
+        for (int32_t x = 0; x < canvas.width; ++x) ASSERT_EQ(canvas.rows[y * canvas.stride + x * 4 + 3], 255);
+    }
+  }
+}
+
 TEST(Webp, AnAnimationsStillPictureIsItsFirstFrameComposed) {
   const AnimatedFile made = animated_webp("first_frame", "+0+b");
   const ByteVector file = test::read_bytes(made.path);

@@ -48,11 +48,12 @@ inline PngBytes deflated(const PngBytes& raw) {
 }
 
 // Filter-0 rows of 8-bit RGBA pixels of one colour (red, green, blue, alpha).
-inline PngBytes rgba_rows(uint32_t width, uint32_t height, const uint8_t (&rgba)[4]) {
+// Filtered rows of one colour; with `channels` 3 the alpha is left out.
+inline PngBytes rgba_rows(uint32_t width, uint32_t height, const uint8_t (&rgba)[4], int channels = 4) {
   PngBytes raw;
   for (uint32_t y = 0; y < height; ++y) {
     raw.push_back(0);
-    for (uint32_t x = 0; x < width; ++x) raw.insert(raw.end(), rgba, rgba + 4);
+    for (uint32_t x = 0; x < width; ++x) raw.insert(raw.end(), rgba, rgba + channels);
   }
   return raw;
 }
@@ -140,19 +141,21 @@ struct ApngSpec {
   uint32_t plays = 0;
   bool default_is_frame = true;  // else a default image of its own comes first
   uint8_t default_rgba[4] = {0, 0, 255, 255};
+  bool rgb = false;  // 8-bit RGB, every alpha left out
 };
 
-// The chunks of an 8-bit RGBA animated PNG: IHDR, acTL, then each frame's fcTL and data (IDAT
+// The chunks of an 8-bit RGBA (or RGB) animated PNG: IHDR, acTL, then each frame's fcTL and data (IDAT
 // for a first frame that is the default image, fdAT otherwise), sequence numbers counted up.
 inline std::vector<ChunkSpec> apng_chunks(const ApngSpec& spec) {
   std::vector<ChunkSpec> chunks;
-  chunks.push_back({"IHDR", ihdr_data(spec.width, spec.height, 8, 6)});
+  const int channels = spec.rgb ? 3 : 4;
+  chunks.push_back({"IHDR", ihdr_data(spec.width, spec.height, 8, spec.rgb ? 2 : 6)});
   PngBytes actl;
   put_be32(actl, uint32_t(spec.frames.size()));
   put_be32(actl, spec.plays);
   chunks.push_back({"acTL", actl});
   if (!spec.default_is_frame)
-    chunks.push_back({"IDAT", deflated(rgba_rows(spec.width, spec.height, spec.default_rgba))});
+    chunks.push_back({"IDAT", deflated(rgba_rows(spec.width, spec.height, spec.default_rgba, channels))});
   uint32_t sequence = 0;
   for (size_t i = 0; i < spec.frames.size(); ++i) {
     const ApngFrameSpec& f = spec.frames[i];
@@ -163,7 +166,7 @@ inline std::vector<ChunkSpec> apng_chunks(const ApngSpec& spec) {
     fctl.push_back(f.dispose);
     fctl.push_back(f.blend);
     chunks.push_back({"fcTL", fctl});
-    const PngBytes data = deflated(rgba_rows(f.width, f.height, f.rgba));
+    const PngBytes data = deflated(rgba_rows(f.width, f.height, f.rgba, channels));
     if (i == 0 && spec.default_is_frame) {
       chunks.push_back({"IDAT", data});
     } else {
