@@ -145,7 +145,7 @@ class AvatarEndToEnd : public ::testing::Test {
   void SetUp() override {
     folder_ = scratch_folder();
     ASSERT_TRUE(program_.started());
-    main_ = program_.wait_for_window("WTWindow", "Korvane");
+    main_ = program_.wait_for_main_window();
     ASSERT_NE(main_, nullptr);
     program_.settle();
   }

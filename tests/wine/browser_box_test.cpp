@@ -27,7 +27,7 @@ class BrowserBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(program_.started());
-    window_ = program_.wait_for_window("WTWindow", "Korvane");
+    window_ = program_.wait_for_main_window();
     ASSERT_NE(window_, nullptr);
     program_.settle();
     box_ = find_child_by_id(window_, kBrowserBoxId);

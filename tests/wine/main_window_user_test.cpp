@@ -40,7 +40,7 @@ TEST_F(MainWindowUser, EscapeWithAModifierKeepsTheWindowAndEscapeAloneThenCloses
     EXPECT_TRUE(still_running()) << keys;
   }
   RunningProgram other;
-  HWND other_window = other.wait_for_window("WTWindow", "Korvane");
+  HWND other_window = other.wait_for_main_window();
   ASSERT_NE(other_window, nullptr);
   other.settle();
   ASSERT_TRUE(press_real_keys(program_, window_, {"shift+Escape", "a"}));
@@ -169,7 +169,7 @@ TEST(StartedElsewhere, WorkingFolderIsTheExecutablesFolder) {
   ASSERT_TRUE(CopyFileW(to_wide(program_folder() + "korvane.exe").c_str(), to_wide(exe).c_str(), FALSE));
   RunningProgram program(exe, elsewhere);
   ASSERT_TRUE(program.started());
-  HWND window = program.wait_for_window("WTWindow", "Korvane");
+  HWND window = program.wait_for_main_window();
   ASSERT_NE(window, nullptr);
   program.settle();
   PostMessageA(find_child_by_id(window, kImportButtonChildId), BM_CLICK, 0, 0);
@@ -194,11 +194,11 @@ TEST(StartedElsewhere, WorkingFolderIsTheExecutablesFolder) {
 TEST(FileDialogOwner, MainWindowInFrontAndFocusBackAfterEachDialog) {
   RunningProgram other;  // another program's top-level window on the screen
   ASSERT_TRUE(other.started());
-  HWND other_window = other.wait_for_window("WTWindow", "Korvane");
+  HWND other_window = other.wait_for_main_window();
   ASSERT_NE(other_window, nullptr);
   RunningProgram program;
   ASSERT_TRUE(program.started());
-  HWND window = program.wait_for_window("WTWindow", "Korvane");
+  HWND window = program.wait_for_main_window();
   ASSERT_NE(window, nullptr);
   program.settle();
   other.settle();
@@ -267,7 +267,7 @@ TEST_P(AllocationFailure, ReportsTheSizeAndExitsWithMinusOne) {
   RunningProgram program("korvane-failing-allocation.exe");
   SetEnvironmentVariableA("KORVANE_FAIL_ALLOCATION", nullptr);
   ASSERT_TRUE(program.started());
-  HWND window = program.wait_for_window("WTWindow", "Korvane");
+  HWND window = program.wait_for_main_window();
   ASSERT_NE(window, nullptr);
   program.settle();
 

@@ -48,15 +48,19 @@ BOOL CALLBACK find_child(HWND hwnd, LPARAM lparam) {
 
 }  // namespace
 
-RunningProgram::RunningProgram(const std::string& exe_name, const std::string& current_folder) {
-  const std::wstring path = to_wide(exe_name.find('\\') == std::string::npos ? program_folder() + exe_name : exe_name);
-  const std::wstring folder = to_wide(current_folder);
+RunningProgram::RunningProgram(const std::string& exe_name, const std::string& current_folder)
+    : path_(to_wide(exe_name.find('\\') == std::string::npos ? program_folder() + exe_name : exe_name)),
+      folder_(to_wide(current_folder)) {
+  start();
+}
+
+void RunningProgram::start() {
   STARTUPINFOW si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  std::wstring command = L"\"" + path + L"\"";
-  if (CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                     folder.empty() ? nullptr : folder.c_str(), &si, &pi)) {
+  std::wstring command = L"\"" + path_ + L"\"";
+  if (CreateProcessW(path_.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                     folder_.empty() ? nullptr : folder_.c_str(), &si, &pi)) {
     process_ = pi.hProcess;
     process_id_ = pi.dwProcessId;
     thread_id_ = pi.dwThreadId;
@@ -90,6 +94,16 @@ HWND RunningProgram::wait_for_window(const char* class_name, const char* title, 
     if (GetTickCount() - start > timeout_ms) return nullptr;
     Sleep(20);
   }
+}
+
+HWND RunningProgram::wait_for_main_window() {
+  if (HWND window = wait_for_window("WTWindow", "Korvane")) return window;
+  if (!process_ || WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) return nullptr;
+  std::fprintf(stderr, "starting the program once more\n");
+  CloseHandle(process_);
+  process_ = nullptr;
+  start();
+  return process_ ? wait_for_window("WTWindow", "Korvane") : nullptr;
 }
 
 HWND RunningProgram::wait_for_other_window(const char* class_name, HWND except, DWORD timeout_ms) const {
@@ -258,7 +272,7 @@ std::string message_box_text(HWND box) {
 
 void ProgramWindowTest::SetUp() {
   ASSERT_TRUE(program_.started());
-  window_ = program_.wait_for_window("WTWindow", "Korvane");
+  window_ = program_.wait_for_main_window();
   ASSERT_NE(window_, nullptr);
   program_.settle();
 }

@@ -26,6 +26,10 @@ class RunningProgram {
 
   // The program's top-level window with this class and caption, waited for up to timeout_ms.
   HWND wait_for_window(const char* class_name, const char* title, DWORD timeout_ms = 15000) const;
+  // Korvane's main window, waited for. About one start in a few thousand has ended before its
+  // window showed, leaving no trace (Wine's debug output is off): its status is printed and the
+  // program is started once more.
+  HWND wait_for_main_window();
   // A top-level window of the program that is not `except` and is visible (dialogs, boxes).
   HWND wait_for_other_window(const char* class_name, HWND except, DWORD timeout_ms = 15000) const;
   // Waits until the program ends; its exit code, or STILL_ACTIVE after the timeout.
@@ -36,6 +40,10 @@ class RunningProgram {
   HWND focus() const;  // the window with the keyboard focus on the program's UI thread
 
  private:
+  void start();
+
+  std::wstring path_;
+  std::wstring folder_;
   HANDLE process_ = nullptr;
   DWORD process_id_ = 0;
   DWORD thread_id_ = 0;
