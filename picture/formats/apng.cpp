@@ -4,6 +4,7 @@
 // picture. Each step hands one frame to libpng as a stream of its own: the file's header with the
 // frame's size, its palette and transparency chunks, and the frame's data chunks retitled IDAT.
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "picture/formats/byte_reader.h"
@@ -112,6 +113,7 @@ class PngAnimation : public Animation {
   uint8_t* canvas_at(int32_t x, int32_t y) { return canvas_.bytes.get() + (size_t(y) * header_.width + size_t(x)) * 4; }
   void clear(const PixelRect& area);
   void copy_area(const PixelRect& area, bool into_saved);
+  void draw(const Frame& frame);  // the decoded frame onto its area, by its blend rule
 
   ByteSpan file_;
   PngHeader header_;
@@ -180,6 +182,19 @@ void PngAnimation::copy_area(const PixelRect& area, bool into_saved) {
   }
 }
 
+void PngAnimation::draw(const Frame& frame) {
+  const PixelRect& area = frame.area;
+  const size_t width = size_t(area.right - area.left);
+  for (int32_t y = area.top; y < area.bottom; ++y) {
+    const uint8_t* src = frame_.block.bytes.get() + size_t(y - area.top) * width * 4;
+    uint8_t* dst = canvas_at(area.left, y);
+    if (frame.blend == kBlendSource)
+      std::memcpy(dst, src, width * 4);
+    else
+      for (size_t x = 0; x < width; ++x) blend_over(src + x * 4, dst + x * 4);
+  }
+}
+
 bool PngAnimation::step() {
   last_change_ = CanvasChange{};
   if (frames.empty() || !canvas_.bytes) return false;
@@ -216,13 +231,13 @@ bool PngAnimation::step() {
     else
       dispose = kDisposeNone;  // no memory to keep it: the frame stays
   }
-  for (int32_t y = area.top; y < area.bottom; ++y) {
-    const uint8_t* src = frame_.block.bytes.get() + size_t(y - area.top) * width * 4;
-    uint8_t* dst = canvas_at(area.left, y);
-    if (frame.blend == kBlendSource)
-      std::memcpy(dst, src, width * 4);
-    else
-      for (size_t x = 0; x < width; ++x) blend_over(src + x * 4, dst + x * 4);
+  const bool whole = area.left == 0 && area.top == 0 && uint32_t(area.right) == header_.width &&
+                     uint32_t(area.bottom) == header_.height;
+  if (whole && (frame.blend == kBlendSource || opaque_frames_) && frame_.block.size == canvas_.size) {
+    // The frame replaces the whole canvas and becomes it; the old canvas holds the next frame.
+    std::swap(frame_.block, canvas_);
+  } else {
+    draw(frame);
   }
   last_change_.drawn = area;
   pending_dispose_ = dispose;

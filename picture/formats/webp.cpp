@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "picture/formats/exif.h"
 #include "picture/picture.h"
@@ -216,6 +217,12 @@ void WebpAnimation::clear(const PixelRect& area) {
 void WebpAnimation::compose(const WebPIterator& frame, const PixelRect& area) {
   const int32_t width = area.right - area.left;
   const bool blend = frame.blend_method == WEBP_MUX_BLEND && frame.has_alpha;
+  // A frame that replaces the whole canvas becomes the canvas; the old one holds the next frame.
+  if (!blend && area.left == 0 && area.top == 0 && area.right == width_ && area.bottom == height_ &&
+      frame_.size == canvas_.size) {
+    std::swap(frame_, canvas_);
+    return;
+  }
   for (int32_t y = 0; y < area.bottom - area.top; ++y) {
     const uint8_t* source = frame_.bytes.get() + size_t(y) * width * 4;
     uint8_t* target = canvas_.bytes.get() + (size_t(area.top + y) * width_ + area.left) * 4;
