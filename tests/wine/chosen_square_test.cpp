@@ -58,7 +58,6 @@ struct InputCase {
   const char* name;
   std::vector<Input> inputs;
 };
-void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
 
 const InputCase kCases[] = {
     {"WheelCoversTheBoxCentred", {wheel(1, 120, 30)}},
@@ -189,18 +188,6 @@ class ChosenSquare : public ProgramWindowTest {
   std::string picture_;
 };
 
-class ChosenSquareInputs : public ChosenSquare, public ::testing::WithParamInterface<InputCase> {};
-
-TEST_P(ChosenSquareInputs, BoxShowsWhatTheViewSays) {
-  PictureView view;
-  for (const Input& in : GetParam().inputs) view = apply(in, view);
-  const ClientPixels shown = box_on_screen();
-  EXPECT_EQ(differing_beside(shown, expected(view, box_extent_), rect_in_parent(badge_)), 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Inputs, ChosenSquareInputs, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 // The tooltip over the box says how, in the interface's language, whatever the system's.
 TEST_F(ChosenSquare, TooltipOverTheBoxTellsHow) {
   ASSERT_TRUE(use_real_input(program_, {pointer_to(box_, scaled(30), scaled(30))}));
@@ -249,6 +236,22 @@ TEST_F(ChosenSquare, AvatarHoldsTheSquareTheBoxShows) {
   EXPECT_EQ(differing_beside(frame, expected(view, Extent{kPictureBoxWidth, kPictureBoxHeight}), badge), 0);
   if (box_extent_.width == kPictureBoxWidth) {
     EXPECT_EQ(differing_pixels(frame, shown), 0);
+  }
+}
+
+class ChosenSquareInputs : public ChosenSquare {};
+
+// The cases one after another in one program (a start and an import cost more than most cases):
+// after each, Ctrl+0 puts the stretch back for the next, which starts from it as a new window
+// would. A case of its own shows that the key does so.
+TEST_F(ChosenSquareInputs, EachShowsWhatTheViewSays) {
+  for (const InputCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    PictureView view;
+    for (const Input& in : c.inputs) view = apply(in, view);
+    const ClientPixels shown = box_on_screen();
+    EXPECT_EQ(differing_beside(shown, expected(view, box_extent_), rect_in_parent(badge_)), 0);
+    apply(key("ctrl+0", ViewCommand::stretch), view);
   }
 }
 
