@@ -114,6 +114,8 @@ class PngAnimation : public Animation {
   void clear(const PixelRect& area);
   void copy_area(const PixelRect& area, bool into_saved);
   void draw(const Frame& frame);  // the decoded frame onto its area, by its blend rule
+  // Whether the frame's pixels replace the canvas's: "source", or "over" with nothing see-through.
+  bool replaces(const Frame& frame) const { return frame.blend == kBlendSource || opaque_frames_; }
 
   ByteSpan file_;
   PngHeader header_;
@@ -188,7 +190,7 @@ void PngAnimation::draw(const Frame& frame) {
   for (int32_t y = area.top; y < area.bottom; ++y) {
     const uint8_t* src = frame_.block.bytes.get() + size_t(y - area.top) * width * 4;
     uint8_t* dst = canvas_at(area.left, y);
-    if (frame.blend == kBlendSource)
+    if (replaces(frame))
       std::memcpy(dst, src, width * 4);
     else
       for (size_t x = 0; x < width; ++x) blend_over(src + x * 4, dst + x * 4);
@@ -233,7 +235,7 @@ bool PngAnimation::step() {
   }
   const bool whole = area.left == 0 && area.top == 0 && uint32_t(area.right) == header_.width &&
                      uint32_t(area.bottom) == header_.height;
-  if (whole && (frame.blend == kBlendSource || opaque_frames_) && frame_.block.size == canvas_.size) {
+  if (whole && replaces(frame) && frame_.block.size == canvas_.size) {
     // The frame replaces the whole canvas and becomes it; the old canvas holds the next frame.
     std::swap(frame_.block, canvas_);
   } else {
