@@ -9,6 +9,7 @@
 //                           places, 50 frames a second (delay 2)
 //   anim_player_cpu_apng    gif_player_cpu's animation as an animated PNG
 //   anim_player_cpu_webp    the same as an animated WebP of lossy frames
+// With arguments, only the figures they name run (for profiling one of them).
 #include <windows.h>
 
 #include <algorithm>
@@ -175,7 +176,13 @@ void gif_player_cpu_large(PictureBox& box) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  auto wanted = [argc, argv](const char* name) {
+    if (argc < 2) return true;
+    for (int i = 1; i < argc; ++i)
+      if (std::strcmp(argv[i], name) == 0) return true;
+    return false;
+  };
   HWND parent = korvane::bench::make_parent(320, 160);
   std::unique_ptr<PictureBox> box = korvane::bench::make_box(parent, 2, 1);
   std::unique_ptr<PictureBox> other = korvane::bench::make_box(parent, 160, 1);
@@ -184,12 +191,14 @@ int main() {
     return 1;
   }
   pump(100);
-  repaint_large_vs_small(*box, *other);
+  if (wanted("repaint_large_vs_small")) repaint_large_vs_small(*box, *other);
   other.reset();
-  gif_player_cpu(*box);
-  gif_player_cpu_large(*box);
-  player_cpu("anim_player_cpu_apng", *box, korvane::bench::player_apng(), 500, 3000);
-  player_cpu("anim_player_cpu_webp", *box, korvane::bench::player_webp(), 500, 3000);
+  if (wanted("gif_player_cpu")) gif_player_cpu(*box);
+  if (wanted("gif_player_cpu_large")) gif_player_cpu_large(*box);
+  if (wanted("anim_player_cpu_apng"))
+    player_cpu("anim_player_cpu_apng", *box, korvane::bench::player_apng(), 500, 3000);
+  if (wanted("anim_player_cpu_webp"))
+    player_cpu("anim_player_cpu_webp", *box, korvane::bench::player_webp(), 500, 3000);
   box.reset();
   DestroyWindow(parent);
   return 0;
