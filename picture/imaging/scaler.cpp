@@ -1,9 +1,12 @@
 #include "picture/imaging/scaler.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <numeric>
 #include <vector>
+
+#include "picture/imaging/rounded_divider.h"
 
 namespace korvane {
 namespace {
@@ -71,45 +74,43 @@ const uint8_t* row_at(const ImageView& v, int32_t y) { return v.rows + static_ca
 uint8_t* row_at(const MutableImageView& v, int32_t y) { return v.rows + static_cast<ptrdiff_t>(y) * v.stride; }
 
 // Channels averaged: blue, green and red. A fourth byte is unused (0 in every picture the box
-// scales) and written as 0, which is also its average: a quarter less work per source pixel.
+// scales) and written as 0, which is also its average.
 int32_t channels_of(const ImageView&, const MutableImageView&) { return 3; }
 
-// One source row filtered horizontally: per target pixel and channel, the weighted sum of the
-// source pixels it covers (at most source width * 255 * total).
-// `row` holds bytes, or sums of bytes down whole source rows (the column-first scale below);
-// its first pixel is source column `row_column`.
-template <int kSourceBpp, typename Value>
+// One source row filtered horizontally: per target pixel, the weighted sums of the source pixels
+// it covers, kLanes of them (every byte of a source pixel, the unused fourth one too, which keeps
+// the pixel one run of lanes the compiler adds at once; only the first three are written out).
+// A sum is at most source width * 255 * total: `Sum` is chosen to hold it.
+// `row` holds bytes, or sums of bytes down source rows (the column-first scale below); its first
+// pixel is source column `row_column`.
+template <int kLanes, typename Sum, typename Value>
 void filter_row(const Value* row, int32_t row_column, const AxisWeights& axis, int32_t first_column, int32_t end_column,
-                int32_t channels, uint64_t* out) {
-  // One pass over each span's interior for all channels at once: the row is read in order,
-  // which is what keeps a 100-megapixel source at memory speed.
-  for (int32_t x = first_column; x < end_column; ++x) {
+                Sum* out) {
+  const Sum full = static_cast<Sum>(axis.full);
+  // One pass over each span's interior for all lanes at once: the row is read in order, which is
+  // what keeps a 100-megapixel source at memory speed.
+  for (int32_t x = first_column; x < end_column; ++x, out += kLanes) {
     const Span& span = axis.spans[static_cast<size_t>(x)];
-    const Value* p = row + static_cast<ptrdiff_t>(span.first - row_column) * kSourceBpp;
-    uint64_t interior[4] = {0, 0, 0, 0};
-    const Value* q = p + kSourceBpp;
-    for (int32_t k = 0; k < span.interior; ++k, q += kSourceBpp) {
-      interior[0] += q[0];
-      interior[1] += q[1];
-      interior[2] += q[2];
-    }
-    const Value* last = p + static_cast<ptrdiff_t>(span.interior + 1) * kSourceBpp;
-    for (int32_t c = 0; c < channels; ++c) {
-      uint64_t sum = span.first_weight * p[c] + interior[c] * axis.full;
-      if (span.last_weight) sum += span.last_weight * last[c];
-      *out++ = sum;
-    }
+    const Value* p = row + static_cast<ptrdiff_t>(span.first - row_column) * kLanes;
+    const Sum first_weight = static_cast<Sum>(span.first_weight);
+    const Sum last_weight = static_cast<Sum>(span.last_weight);
+    Sum interior[kLanes] = {};
+    const Value* q = p + kLanes;
+    for (int32_t k = 0; k < span.interior; ++k, q += kLanes)
+      for (int c = 0; c < kLanes; ++c) interior[c] += q[c];
+    // Without a last pixel its weight is 0 and `q` may be one past the row: p stands in.
+    const Value* last = span.last_weight ? q : p;
+    for (int c = 0; c < kLanes; ++c) out[c] = first_weight * p[c] + interior[c] * full + last_weight * last[c];
   }
 }
 
-void write_pixel_row(const uint64_t* sums, uint64_t total, int32_t width, int32_t channels, uint8_t* out,
-                     int32_t target_bpp) {
-  const uint64_t half = total / 2;
-  for (int32_t x = 0; x < width; ++x) {
-    for (int32_t c = 0; c < channels; ++c) out[c] = static_cast<uint8_t>((sums[c] + half) / total);
-    if (target_bpp == 4 && channels == 3) out[3] = 0;
-    sums += channels;
-    out += target_bpp;
+// Blue, green and red of each target pixel, its sums divided by the total; a fourth byte is 0.
+template <int kLanes, typename Sum>
+void write_pixel_row(const Sum* sums, uint64_t total, int32_t width, uint8_t* out, int32_t target_bpp) {
+  const RoundedDivider rounded(total);
+  for (int32_t x = 0; x < width; ++x, sums += kLanes, out += target_bpp) {
+    for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>(rounded(sums[c]));
+    if (target_bpp == 4) out[3] = 0;
   }
 }
 
@@ -119,9 +120,8 @@ void write_pixel_row(const uint64_t* sums, uint64_t total, int32_t width, int32_
 template <int kSourceBpp>
 bool area_average(const ImageView& source, const MutableImageView& target, const AxisWeights& columns,
                   const AxisWeights& rows, const PixelRect& area, RowGate* gate) {
-  const int32_t channels = channels_of(source, target);
   const int32_t width = area.right - area.left;
-  const size_t row_values = static_cast<size_t>(width) * static_cast<size_t>(channels);
+  const size_t row_values = static_cast<size_t>(width) * kSourceBpp;
   std::vector<uint64_t> filtered(row_values);
   std::vector<uint64_t> sums(row_values);
   int32_t filtered_index = -1;
@@ -130,7 +130,7 @@ bool area_average(const ImageView& source, const MutableImageView& target, const
     if (y != filtered_index && gate && !abandoned && !gate->wait_for_rows(y + 1)) abandoned = true;
     if (abandoned) return filtered.data();
     if (y != filtered_index) {
-      filter_row<kSourceBpp>(row_at(source, y), 0, columns, area.left, area.right, channels, filtered.data());
+      filter_row<kSourceBpp, uint64_t>(row_at(source, y), 0, columns, area.left, area.right, filtered.data());
       filtered_index = y;
     }
     return filtered.data();
@@ -147,22 +147,23 @@ bool area_average(const ImageView& source, const MutableImageView& target, const
     for (int32_t k = 1; k <= span.interior; ++k) add(span.first + k, rows.full);
     if (span.last_weight) add(span.first + span.interior + 1, span.last_weight);
     if (abandoned) return false;
-    write_pixel_row(sums.data(), total, width, channels,
-                    row_at(target, ty) + static_cast<ptrdiff_t>(area.left) * target.bytes_per_pixel,
-                    target.bytes_per_pixel);
+    write_pixel_row<kSourceBpp>(sums.data(), total, width,
+                                row_at(target, ty) + static_cast<ptrdiff_t>(area.left) * target.bytes_per_pixel,
+                                target.bytes_per_pixel);
   }
   return true;
 }
 
-// Shrinking rows: the whole source rows under one target row are first added up column by column
-// into 16-bit sums, each source byte once, in a loop the compiler runs many bytes at a time; then
-// only those sums and the partly covered rows at the two ends are filtered horizontally. The
-// sums are the same exact integers as in area_average(), so are the bytes. Up to 256 whole rows
-// per target row (255 * 256 stays in 16 bits): shrinking rows by more falls back to area_average().
+// Shrinking rows: each target row's source rows are first weighed and added up column by column,
+// each source byte in a loop the compiler runs many bytes at a time, and only then is that one row
+// of column values filtered horizontally. The whole rows under the target row are added into 16-bit
+// sums first (up to 256 of them: 255 * 256 stays in 16 bits; shrinking rows by more falls back to
+// area_average()), then weighed together with the partly covered rows at the two ends. Weighing
+// before filtering gives the same exact integers as area_average(), so the same bytes.
 constexpr int32_t kMaxSummedRows = 256;
 
-// The column sums' inner loops, kept out of line: inlined into the row bookkeeping around them,
-// GCC 12 leaves them a byte at a time; on their own it runs them sixteen bytes at a time.
+// The loops over a row's bytes, kept out of line: inlined into the row bookkeeping around them,
+// GCC 12 leaves them a byte at a time; on their own it runs them many bytes at a time.
 [[gnu::noinline]] void start_column_sums(uint16_t* acc, const uint8_t* r, size_t n) {
   for (size_t i = 0; i < n; ++i) acc[i] = r[i];
 }
@@ -175,12 +176,24 @@ constexpr int32_t kMaxSummedRows = 256;
 [[gnu::noinline]] void add_to_column_sums(uint16_t* acc, const uint8_t* r, const uint8_t* r2, size_t n) {
   for (size_t i = 0; i < n; ++i) acc[i] = static_cast<uint16_t>(acc[i] + r[i] + r2[i]);
 }
+// A target row's column values: its first row, its whole rows' sums and its last row, weighed.
+// With 16-bit weights the compiler multiplies eight values at a time.
+template <typename Weight, typename Column>
+[[gnu::noinline]] void weigh_columns(Column* __restrict column, const uint8_t* first, Weight first_weight,
+                                     const uint16_t* whole, Weight whole_weight, const uint8_t* last,
+                                     Weight last_weight, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    column[i] = Column(first_weight) * Column(Weight(first[i])) + Column(whole_weight) * Column(Weight(whole[i])) +
+                Column(last_weight) * Column(Weight(last[i]));
+}
 
-template <int kSourceBpp>
+// `Weight` holds a weight of a row, at most rows.total; `Column` a column value, at most
+// rows.total * 255; `Sum` a target pixel's sum, at most columns.total * rows.total * 255.
+template <int kSourceBpp, typename Weight, typename Column, typename Sum>
 bool area_average_columns_first(const ImageView& source, const MutableImageView& target, const AxisWeights& columns,
                                 const AxisWeights& rows, const PixelRect& area, RowGate* gate) {
   // The source bytes under the area's columns, all bytes of each pixel (the unused fourth one
-  // too: the column loop stays one plain run of bytes).
+  // too: the column loops stay plain runs of bytes).
   const Span& first_span = columns.spans[static_cast<size_t>(area.left)];
   const Span& last_span = columns.spans[static_cast<size_t>(area.right - 1)];
   const int32_t first_column = first_span.first;
@@ -188,9 +201,10 @@ bool area_average_columns_first(const ImageView& source, const MutableImageView&
   const size_t values = static_cast<size_t>(end_column - first_column) * kSourceBpp;
   const ptrdiff_t offset = static_cast<ptrdiff_t>(first_column) * kSourceBpp;
   const int32_t width = area.right - area.left;
-  const size_t row_values = static_cast<size_t>(width) * 3;
+  // The whole rows' sums start at zero: a target row without whole rows weighs them by 0.
   std::vector<uint16_t> whole_rows(values);
-  std::vector<uint64_t> filtered_whole(row_values), filtered_edge(row_values), sums(row_values);
+  std::vector<Column> column(values);
+  std::vector<Sum> sums(static_cast<size_t>(width) * kSourceBpp);
   int32_t rows_there = 0;
   auto row = [&](int32_t y) -> const uint8_t* {
     if (gate)
@@ -198,23 +212,11 @@ bool area_average_columns_first(const ImageView& source, const MutableImageView&
         if (!gate->wait_for_rows(rows_there + 1)) return nullptr;
     return row_at(source, y) + offset;
   };
-  // A partly covered row is usually shared by two neighbouring target rows: filtered once.
-  int32_t edge_index = -1;
-  auto edge = [&](int32_t y) -> const uint64_t* {
-    if (y != edge_index) {
-      const uint8_t* r = row(y);
-      if (!r) return nullptr;
-      filter_row<kSourceBpp>(r, first_column, columns, area.left, area.right, 3, filtered_edge.data());
-      edge_index = y;
-    }
-    return filtered_edge.data();
-  };
   const uint64_t total = columns.total * rows.total;
   for (int32_t ty = area.top; ty < area.bottom; ++ty) {
     const Span& span = rows.spans[static_cast<size_t>(ty)];
-    const uint64_t* f = edge(span.first);
-    if (!f) return false;
-    for (size_t i = 0; i < row_values; ++i) sums[i] = span.first_weight * f[i];
+    const uint8_t* first = row(span.first);
+    if (!first) return false;
     if (span.interior > 0) {
       // Two rows at a time where there are two: the sums are read and written half as often.
       uint16_t* acc = whole_rows.data();
@@ -240,19 +242,43 @@ bool area_average_columns_first(const ImageView& source, const MutableImageView&
         if (!r) return false;
         add_to_column_sums(acc, r, values);
       }
-      filter_row<kSourceBpp>(acc, first_column, columns, area.left, area.right, 3, filtered_whole.data());
-      for (size_t i = 0; i < row_values; ++i) sums[i] += rows.full * filtered_whole[i];
     }
+    const uint8_t* last = first;
     if (span.last_weight) {
-      f = edge(span.first + span.interior + 1);
-      if (!f) return false;
-      for (size_t i = 0; i < row_values; ++i) sums[i] += span.last_weight * f[i];
+      last = row(span.first + span.interior + 1);
+      if (!last) return false;
     }
-    write_pixel_row(sums.data(), total, width, 3,
-                    row_at(target, ty) + static_cast<ptrdiff_t>(area.left) * target.bytes_per_pixel,
-                    target.bytes_per_pixel);
+    weigh_columns<Weight, Column>(column.data(), first, static_cast<Weight>(span.first_weight), whole_rows.data(),
+                                  span.interior > 0 ? static_cast<Weight>(rows.full) : 0, last,
+                                  static_cast<Weight>(span.last_weight), values);
+    filter_row<kSourceBpp, Sum>(column.data(), first_column, columns, area.left, area.right, sums.data());
+    write_pixel_row<kSourceBpp>(sums.data(), total, width,
+                                row_at(target, ty) + static_cast<ptrdiff_t>(area.left) * target.bytes_per_pixel,
+                                target.bytes_per_pixel);
   }
   return true;
+}
+
+// The narrowest types that hold the numbers. A row's weights are at most rows.full when shrinking,
+// so they fit 16 bits below 2^16; its column values, at most rows.total * 255, fit 32 bits below
+// 2^24 units; a target pixel's sums fit 32 bits while the total, times 255, does.
+template <int kSourceBpp>
+bool area_average_columns_first(const ImageView& source, const MutableImageView& target, const AxisWeights& columns,
+                                const AxisWeights& rows, const PixelRect& area, RowGate* gate) {
+  const bool narrow_columns = rows.total < (uint64_t{1} << 24);
+  const bool narrow_weights = narrow_columns && rows.full < (uint64_t{1} << 16);
+  const bool narrow_sums = columns.total * rows.total <= UINT32_MAX / 255;
+  if (narrow_weights && narrow_sums)
+    return area_average_columns_first<kSourceBpp, uint16_t, uint32_t, uint32_t>(source, target, columns, rows, area,
+                                                                                gate);
+  if (narrow_weights)
+    return area_average_columns_first<kSourceBpp, uint16_t, uint32_t, uint64_t>(source, target, columns, rows, area,
+                                                                                gate);
+  if (narrow_columns)
+    return area_average_columns_first<kSourceBpp, uint32_t, uint32_t, uint64_t>(source, target, columns, rows, area,
+                                                                                gate);
+  return area_average_columns_first<kSourceBpp, uint64_t, uint64_t, uint64_t>(source, target, columns, rows, area,
+                                                                              gate);
 }
 
 // The sums above stay below total * 255; beyond this many weight units per target pixel they

@@ -1,5 +1,5 @@
 // Scaling a picture into the picture box's frame (images as image_view.h describes them). Only
-// blue, green and red are scaled: a fourth byte of the source is not read, and is written as 0.
+// blue, green and red are scaled: a fourth byte of the source is ignored, and written as 0.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "picture/imaging/rounded_divider.h"
 
 namespace korvane {
 namespace {
@@ -23,7 +26,7 @@ struct Image {
 // Deterministic content with every channel different.
 Image pattern(int32_t w, int32_t h, int32_t bpp = 3) {
   Image img(w, h, bpp);
-  uint32_t state = uint32_t(w * 7919 + h * 104729);
+  uint32_t state = uint32_t(w) * 7919u + uint32_t(h) * 104729u;
   for (auto& b : img.bytes) {
     state = state * 1664525u + 1013904223u;
     b = uint8_t(state >> 24);
@@ -45,10 +48,12 @@ double reference_mean(const Image& src, int32_t tw, int32_t th, int32_t tx, int3
   const double x0 = from.left + tx * w / tw, x1 = from.left + (tx + 1) * w / tw;
   const double y0 = from.top + ty * h / th, y1 = from.top + (ty + 1) * h / th;
   double sum = 0, area = 0;
-  for (int32_t y = 0; y < src.height; ++y) {
+  const int32_t first_y = std::max(0, int32_t(std::floor(y0))), end_y = std::min(src.height, int32_t(std::ceil(y1)));
+  const int32_t first_x = std::max(0, int32_t(std::floor(x0))), end_x = std::min(src.width, int32_t(std::ceil(x1)));
+  for (int32_t y = first_y; y < end_y; ++y) {
     const double oy = std::min<double>(y + 1, y1) - std::max<double>(y, y0);
     if (oy <= 0) continue;
-    for (int32_t x = 0; x < src.width; ++x) {
+    for (int32_t x = first_x; x < end_x; ++x) {
       const double ox = std::min<double>(x + 1, x1) - std::max<double>(x, x0);
       if (ox <= 0) continue;
       sum += ox * oy * src.bytes[(size_t(y) * src.width + x) * src.bpp + c];
@@ -84,22 +89,36 @@ INSTANTIATE_TEST_SUITE_P(Shapes, AreaAverageSizes,
                                            SizeCase{1000, 3, 150, 150}, SizeCase{40, 300, 7, 9},
                                            SizeCase{9, 700, 4, 3}));
 
-// A chosen part of the picture, edges in quarter pixels; the target 6 x 5.
+// A chosen part of the picture, edges in quarter pixels or finer; the target 6 x 5 unless given.
 struct PartCase {
   const char* name;
   int32_t sw, sh;
   Area from;
+  int32_t tw = 6, th = 5;
 };
 void PrintTo(const PartCase& k, std::ostream* os) { *os << k.name; }
+
+SourceRect subpixels(const Area& a) {
+  return SourceRect{int64_t(a.left * kSubpixels), int64_t(a.top * kSubpixels), int64_t(a.right * kSubpixels),
+                    int64_t(a.bottom * kSubpixels)};
+}
+
+// Edges 1/256 of a pixel in, on large pictures: the weights of rows outgrow 16 bits (tall), the
+// sums down the columns 32 bits (very tall), a target pixel's sums 32 bits (wide).
+struct FinestEdges {
+  static constexpr PartCase kTall{"FinestEdgesOfATallPicture", 2, 30001, {0, 1 / 256.0, 2, 30001 - 2 / 256.0}, 2, 300};
+  static constexpr PartCase kVeryTall{
+      "FinestEdgesOfAVeryTallPicture", 2, 70000, {0, 1 / 256.0, 2, 70000 - 2 / 256.0}, 2, 300};
+  static constexpr PartCase kWide{"FinestEdgesOfAWidePicture", 9000, 80, {1 / 256.0, 0, 9000 - 1 / 256.0, 80}};
+};
 
 class AreaAverageFrom : public ::testing::TestWithParam<PartCase> {};
 
 TEST_P(AreaAverageFrom, EveryPixelIsTheRoundedMeanOfItsAreaInThePart) {
   const PartCase k = GetParam();
   const Image src = pattern(k.sw, k.sh);
-  Image dst(6, 5);
-  const SourceRect from{int64_t(k.from.left * kSubpixels), int64_t(k.from.top * kSubpixels),
-                        int64_t(k.from.right * kSubpixels), int64_t(k.from.bottom * kSubpixels)};
+  Image dst(k.tw, k.th);
+  const SourceRect from = subpixels(k.from);
   ASSERT_TRUE(scale_area_average_from(src.view(), from, dst.mutable_view()));
   for (int32_t y = 0; y < dst.height; ++y)
     for (int32_t x = 0; x < dst.width; ++x)
@@ -113,8 +132,21 @@ INSTANTIATE_TEST_SUITE_P(Parts, AreaAverageFrom,
                          ::testing::Values(PartCase{"QuarterPixelOffset", 30, 20, {0.25, 0.75, 29.25, 19.5}},
                                            PartCase{"TwiceZoomedTopLeftCorner", 24, 20, {0, 0, 12, 10}},
                                            PartCase{"TwiceZoomedBottomRightCorner", 24, 20, {12, 10, 24, 20}},
-                                           PartCase{"EnlargedPastOneToOne", 40, 40, {10.5, 20.25, 13.75, 23}}),
+                                           PartCase{"EnlargedPastOneToOne", 40, 40, {10.5, 20.25, 13.75, 23}},
+                                           FinestEdges::kTall, FinestEdges::kVeryTall, FinestEdges::kWide),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The largest sums there are: a white picture's.
+TEST(AreaAverage, WhiteStaysWhiteAtTheFinestEdges) {
+  for (const PartCase& k : {FinestEdges::kTall, FinestEdges::kVeryTall, FinestEdges::kWide}) {
+    Image src(k.sw, k.sh);
+    std::fill(src.bytes.begin(), src.bytes.end(), 255);
+    Image dst(k.tw, k.th);
+    const SourceRect from = subpixels(k.from);
+    ASSERT_TRUE(scale_area_average_from(src.view(), from, dst.mutable_view()));
+    EXPECT_EQ(dst.bytes, std::vector<uint8_t>(dst.bytes.size(), 255)) << k.name;
+  }
+}
 
 TEST(AreaAverage, WholePictureAsAPartGivesTheWholeScalesBytes) {
   for (const SizeCase k : {SizeCase{300, 200, 150, 150}, SizeCase{100, 50, 150, 150}, SizeCase{149, 151, 150, 150},
@@ -313,6 +345,21 @@ TEST(AreaAverage, GatedSourceIsWaitedForRowByRowAndScalesTheSame) {
   Image abandoned(23, 17);
   EXPECT_FALSE(scale_area_average(src.view(), abandoned.mutable_view(), giving_up));
   EXPECT_EQ(giving_up.waits, 11);
+}
+
+// Sums either side of every rounding edge, for totals up to the scaler's largest: the reciprocal's
+// estimate is wrong by one at some of them and must be put right.
+TEST(RoundedDivider, IsIntegerDivisionRoundedHalfUpAtEveryEdge) {
+  for (const uint64_t total : {uint64_t{1}, uint64_t{2}, uint64_t{3}, uint64_t{49}, uint64_t{400}, uint64_t{1000003},
+                               (uint64_t{1} << 40) + 15, (uint64_t{1} << 52) + 1, (uint64_t{1} << 55) - 9}) {
+    const RoundedDivider rounded(total);
+    const uint64_t half = total / 2;
+    for (uint64_t q = 1; q <= 255; ++q)
+      for (const uint64_t sum : {q * total - half - 1, q * total - half, q * total - half + 1})
+        ASSERT_EQ(rounded(sum), (sum + half) / total) << "total " << total << ", sum " << sum;
+    EXPECT_EQ(rounded(0), 0u);
+    EXPECT_EQ(rounded(255 * total), 255u);
+  }
 }
 
 }  // namespace
