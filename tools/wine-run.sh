@@ -5,4 +5,21 @@
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/tools/wine-env.sh"
 korvane_start_prefix
-exec wine "$@"
+case $1 in
+  *_test.exe) ;;
+  *) exec wine "$@" ;;
+esac
+# A test program (GoogleTest's) prints before it does anything else, so one that ends with an
+# error and has printed nothing never ran: on a busy machine, once in some hundreds of starts,
+# Wine ends a program with status 1 before it starts. Such a start is tried again, twice at most,
+# and said on stderr; its output is passed on whole once the program has run.
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
+for attempt in 1 2 3; do
+  wine "$@" >"$output"
+  status=$?
+  [ "$status" -eq 0 ] || [ -s "$output" ] && break
+  echo "wine-run: $(basename "$1") ended with status $status before it printed anything (start $attempt of 3)" >&2
+done
+cat "$output"
+exit "$status"
