@@ -54,18 +54,25 @@ RunningProgram::RunningProgram(const std::string& exe_name, const std::string& c
   start();
 }
 
+// Once in some hundreds of starts under Wine, a process fails to start for no reason it gives:
+// the start is tried once more, and said on stderr.
 void RunningProgram::start() {
-  STARTUPINFOW si = {};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi = {};
-  std::wstring command = L"\"" + path_ + L"\"";
-  if (CreateProcessW(path_.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                     folder_.empty() ? nullptr : folder_.c_str(), &si, &pi)) {
-    process_ = pi.hProcess;
-    process_id_ = pi.dwProcessId;
-    thread_id_ = pi.dwThreadId;
-    CloseHandle(pi.hThread);
-    WaitForInputIdle(process_, 15000);
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::wstring command = L"\"" + path_ + L"\"";
+    if (CreateProcessW(path_.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                       folder_.empty() ? nullptr : folder_.c_str(), &si, &pi)) {
+      process_ = pi.hProcess;
+      process_id_ = pi.dwProcessId;
+      thread_id_ = pi.dwThreadId;
+      CloseHandle(pi.hThread);
+      WaitForInputIdle(process_, 15000);
+      return;
+    }
+    std::fprintf(stderr, "the program did not start (error %lu, start %d of 2)\n",
+                 static_cast<unsigned long>(GetLastError()), attempt);
   }
 }
 
