@@ -85,8 +85,29 @@ make_webp_seeds() {
   [ -f build/src/libwebp/examples/test.webp ] && cp build/src/libwebp/examples/test.webp "$s/"
 }
 
+# Scaler seeds (see fuzz/scaler_fuzz.cpp): a whole picture, then parts with edges 1/256 of a
+# pixel in on a tall, a very tall and a wide picture, the last two white (the largest sums).
+make_scaler_seeds() {
+  /usr/bin/python3 - "$seeds/scaler" <<'PY'
+import os, struct, sys
+out = sys.argv[1]
+os.makedirs(out, exist_ok=True)
+def seed(name, sw, sh, flags, tw, th, left, top, width, height, pixels=bytes((i * 37) % 256 for i in range(61))):
+    header = (sw - 1).to_bytes(3, "big") + (sh - 1).to_bytes(3, "big") + struct.pack(
+        ">BHHIIII", flags, tw - 1, th - 1, left, top, width - 1, height - 1)
+    with open(os.path.join(out, name), "wb") as f:
+        f.write(header + pixels)
+seed("whole", 40, 30, 0, 7, 5, 0, 0, 40 * 256, 30 * 256)
+seed("tall", 2, 30001, 1, 2, 300, 0, 1, 2 * 256, 30001 * 256 - 3)
+seed("very-tall", 2, 70000, 0, 2, 300, 0, 1, 2 * 256, 70000 * 256 - 3, bytes([255]))
+seed("wide", 4500, 40, 2, 6, 1, 1, 0, 4500 * 256 - 2, 40 * 256, bytes([255]))
+PY
+}
+
 [ -d "$seeds" ] || make_seeds
 [ -d "$seeds/webp" ] || make_webp_seeds
+[ -d "$seeds/scaler" ] || make_scaler_seeds
+seed_target scaler_fuzz 'scaler/*'
 seed_target webp_fuzz 'webp/*.webp'
 seed_target webp_animation_fuzz 'webp/*.webp'
 seed_target bmp_fuzz '*.bmp'
