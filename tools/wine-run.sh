@@ -12,14 +12,13 @@ esac
 # A test program (GoogleTest's) prints before it does anything else, so one that ends with an
 # error and has printed nothing never ran: on a busy machine, once in some hundreds of starts,
 # Wine ends a program with status 1 before it starts. Such a start is tried again, twice at most,
-# and said on stderr; its output is passed on whole once the program has run.
+# and said on stderr. The output is passed on as it comes, and kept to see whether there was any.
 output=$(mktemp)
 trap 'rm -f "$output"' EXIT
 for attempt in 1 2 3; do
-  wine "$@" >"$output"
-  status=$?
+  wine "$@" | tee "$output"
+  status=${PIPESTATUS[0]}
   [ "$status" -eq 0 ] || [ -s "$output" ] && break
   echo "wine-run: $(basename "$1") ended with status $status before it printed anything (start $attempt of 3)" >&2
 done
-cat "$output"
 exit "$status"
