@@ -187,10 +187,11 @@ void PngAnimation::copy_area(const PixelRect& area, bool into_saved) {
 void PngAnimation::draw(const Frame& frame) {
   const PixelRect& area = frame.area;
   const size_t width = size_t(area.right - area.left);
+  const bool copy = replaces(frame);
   for (int32_t y = area.top; y < area.bottom; ++y) {
     const uint8_t* src = frame_.block.bytes.get() + size_t(y - area.top) * width * 4;
     uint8_t* dst = canvas_at(area.left, y);
-    if (replaces(frame))
+    if (copy)
       std::memcpy(dst, src, width * 4);
     else
       for (size_t x = 0; x < width; ++x) blend_over(src + x * 4, dst + x * 4);
