@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "picture/imaging/picture_view.h"
+#include "picture/scene/turn.h"
 #include "values/bytes.h"
 #include "values/control_place.h"
 #include "values/text.h"
@@ -41,6 +42,7 @@ class Control {
   // Only the picture box has a view the user chooses: a key's change of it, and a wheel message
   // turned while the pointer was over the box.
   virtual void change_view(ViewCommand /*command*/) {}
+  virtual void turn(TurnCommand /*command*/) {}
   virtual void take_wheel(WPARAM /*w*/, LPARAM /*l*/) {}
   // Only the browser box offers keys to an embedded object: true when that object took the key.
   virtual bool translate_accelerator(const MSG& /*message*/) { return false; }

@@ -293,6 +293,15 @@ std::optional<ViewCommand> view_command_of_key(WPARAM key) {
   }
 }
 
+// The turns, with Ctrl held: R a quarter clockwise (with Shift anticlockwise), M a mirror.
+std::optional<TurnCommand> turn_command_of_key(WPARAM key, bool shift) {
+  switch (key) {
+    case 'R': return shift ? TurnCommand::anticlockwise : TurnCommand::clockwise;
+    case 'M': return shift ? std::nullopt : std::optional<TurnCommand>(TurnCommand::mirror);
+    default: return std::nullopt;
+  }
+}
+
 }  // namespace
 
 MainWindow::Entry* MainWindow::picture_box() {
@@ -339,9 +348,14 @@ bool MainWindow::pre_translate(const MSG& message) {
     default: break;
   }
   if (!ctrl || alt) return false;
-  const std::optional<ViewCommand> command = view_command_of_key(message.wParam);
   Entry* box = picture_box();
-  if (!command || !box) return false;
+  if (!box) return false;
+  if (const std::optional<TurnCommand> turn = turn_command_of_key(message.wParam, shift)) {
+    box->control->turn(*turn);
+    return true;
+  }
+  const std::optional<ViewCommand> command = view_command_of_key(message.wParam);
+  if (!command) return false;
   box->control->change_view(*command);
   return true;
 }

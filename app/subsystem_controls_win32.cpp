@@ -25,6 +25,7 @@ class PictureBoxControl : public Control {
   }
   Bytes make_avatar(uint32_t window_background) override { return box_->make_avatar(window_background); }
   void change_view(ViewCommand command) override { box_->change_view(command); }
+  void turn(TurnCommand command) override { box_->turn(command); }
   void take_wheel(WPARAM w, LPARAM l) override { box_->take_wheel(w, l); }
 
  private:

@@ -1,6 +1,6 @@
 #include "fuzz/fuzz_checks.h"
 #include "picture/formats/format_table.h"
-#include "picture/formats/shown_picture.h"
+#include "picture/scene/scene_picture.h"
 
 // Every row of the table of formats, as the picture box reaches it: recognition, then the
 // animation when the row can animate (a few steps), else the still picture and what the box
@@ -23,9 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (auto picture = format->decode(bytes, nullptr)) {
     korvane::check_decoded(*picture);
     if (uint64_t(picture->width) * picture->height <= (1u << 22)) {
-      auto shown = korvane::shown_still(*picture);
-      if (!shown || shown->channels != 3 || shown->pixels.size != size_t(shown->width) * shown->height * 3)
-        std::abort();
+      korvane::OpenedPicture opened;
+      opened.still = std::move(picture);
+      const korvane::ScenePicture shown(std::move(opened), korvane::kWhite);
+      const korvane::Scene scene = shown.scene(korvane::PictureView{}, korvane::Turn{1, true});
+      const korvane::Extent extent = korvane::shown_extent(scene);
+      auto pixels = korvane::shown_pixels(scene);
+      if (!pixels || pixels->size() != size_t(extent.width) * extent.height * 3) std::abort();
     }
   }
   return 0;

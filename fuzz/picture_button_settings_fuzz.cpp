@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "picture/imaging/bmp_file.h"
-#include "picture/widgets/badge_shape.h"
+#include "picture/imaging/picture_shape.h"
 #include "picture/widgets/picture_button.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,7 +1,7 @@
 // korvane-avatar: the window's avatar file for pictures, without the window.
 //
-//   korvane-avatar [--cover | --square X,Y,SIZE] PICTURE AVATAR
-//   korvane-avatar [--cover | --square X,Y,SIZE] [--jobs N] --out-dir DIR PICTURE...
+//   korvane-avatar [--turn DEGREES] [--mirror] [--cover | --square X,Y,SIZE] PICTURE AVATAR
+//   korvane-avatar [...] [--jobs N] --out-dir DIR PICTURE...
 //
 // Exit status 0 when every avatar was written, 1 when some picture could not be read, decoded or
 // its avatar written (each named on its own line while the others go on), 2 for a usage error.
@@ -12,10 +12,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "picture/formats/avatar_of_file.h"
+#include "picture/formats/format_table.h"
 #include "picture/imaging/avatar_renderer.h"
+#include "picture/scene/avatar_choice.h"
 #include "services/file_io.h"
 
 #ifdef _WIN32
@@ -38,8 +40,9 @@ namespace korvane {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: korvane-avatar [--cover | --square X,Y,SIZE] PICTURE AVATAR\n"
-    "       korvane-avatar [--cover | --square X,Y,SIZE] [--jobs N] --out-dir DIR PICTURE...\n"
+    "usage: korvane-avatar [--turn 90|180|270] [--mirror] [--cover | --square X,Y,SIZE] PICTURE AVATAR\n"
+    "       korvane-avatar [--turn 90|180|270] [--mirror] [--cover | --square X,Y,SIZE] [--jobs N]\n"
+    "                      --out-dir DIR PICTURE...\n"
     "\n"
     "Writes the avatar file Korvane's window writes for the picture (BMP, JPEG, PNG, WebP, GIF,\n"
     "PCX, ICO, CUR; on Windows also whatever the system's imaging codecs open, as the window does):\n"
@@ -53,6 +56,11 @@ constexpr char kUsage[] =
     "the square of SIZE pixels whose top left pixel is (X, Y), counted from the picture's top left\n"
     "corner as it is shown (a photo turned upright). A picture the square does not fit in fails.\n"
     "\n"
+    "--turn turns the picture clockwise by 90, 180 or 270 degrees and --mirror mirrors it left to\n"
+    "right, in that order, after the picture's own orientation (a phone photo's upright) and\n"
+    "before the square is counted: --square counts in the picture as turned, as the window's\n"
+    "Ctrl+R and Ctrl+M show it.\n"
+    "\n"
     "With --out-dir, each PICTURE's avatar is DIR/NAME.avatar.bmp, NAME being the picture's file\n"
     "name without its extension; pictures are made on every core (--jobs N: on N threads), with a\n"
     "progress line when the error output is a terminal. A picture that cannot be read or decoded\n"
@@ -60,12 +68,6 @@ constexpr char kUsage[] =
     "\n"
     "Files are replaced whole: a failed write leaves an earlier file as it was.\n"
     "Exit status: 0 all written, 1 some failed, 2 usage error.\n";
-
-#ifdef _WIN32
-constexpr PlatformDecoder kPlatformDecoder = decode_with_platform;
-#else
-constexpr PlatformDecoder kPlatformDecoder = nullptr;
-#endif
 
 constexpr int kAllWritten = 0, kSomeFailed = 1, kUsageError = 2;
 
@@ -76,12 +78,12 @@ int usage_error(const char* why) {
 
 // What went wrong with one picture, for its error line; null when its avatar was written.
 const char* make_one(const std::string& picture, const std::string& avatar, const AvatarChoice& choice) {
-  const Bytes bytes = read_file(picture.c_str());
+  Bytes bytes = read_file(picture.c_str());
   if (bytes.missing()) return "cannot be read";
   DecodeFailure why = DecodeFailure::none;
   bool outside = false;
   const Bytes file =
-      avatar_of_picture_file(bytes.span(), kStandardWindowBackground, &why, kPlatformDecoder, choice, &outside);
+      avatar_of_picture_file(std::move(bytes), kStandardWindowBackground, &why, choice, &outside);
   if (outside) return "the square does not lie inside the picture";
   if (file.missing()) return why == DecodeFailure::out_of_memory ? "no memory to draw its avatar" : "cannot be decoded";
   if (!write_file(avatar.c_str(), {file.span()})) return "its avatar cannot be written";
@@ -224,6 +226,8 @@ int run(const std::vector<std::string>& arguments) {
   unsigned jobs = 0;
   AvatarChoice choice;
   bool chosen = false;
+  int degrees = 0;
+  bool mirror = false;
   std::vector<std::string> names;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& a = arguments[i];
@@ -247,6 +251,12 @@ int run(const std::vector<std::string>& arguments) {
       } else if (++i >= arguments.size() || !parse_square(arguments[i], choice)) {
         return usage_error("--square needs X,Y,SIZE: whole numbers, X and Y from 0, SIZE from 1");
       }
+    } else if (a == "--turn") {
+      const std::string d = ++i < arguments.size() ? arguments[i] : std::string();
+      if (d != "90" && d != "180" && d != "270") return usage_error("--turn needs 90, 180 or 270");
+      degrees = std::atoi(d.c_str());
+    } else if (a == "--mirror") {
+      mirror = true;
     } else if (a == "--") {
       names.insert(names.end(), arguments.begin() + static_cast<ptrdiff_t>(i) + 1, arguments.end());
       break;
@@ -256,6 +266,7 @@ int run(const std::vector<std::string>& arguments) {
       names.push_back(a);
     }
   }
+  choice.turn = turn_of_options(degrees, mirror);
   if (batch) {
     if (names.empty() || folder.empty()) return usage_error("--out-dir needs a folder and at least one picture");
     return Batch(std::move(names), folder, choice).run(jobs > 0 ? jobs : cores());
@@ -301,6 +312,8 @@ void add_expanded(const wchar_t* argument, std::vector<std::string>& out) {
 int main(int argc, char** argv) {
   std::vector<std::string> arguments;
 #ifdef _WIN32
+  // Pictures none of the table's formats reads go to the system's own codecs, as in the window.
+  korvane::install_platform_decoder(korvane::decode_with_platform);
   // Paths in any script: the wide command line, as the program's own texts (GB18030).
   (void)argv;
   int count = 0;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "picture/formats/format_table.h"
-#include "picture/formats/shown_picture.h"
 #include "picture/imaging/bmp_file.h"
+#include "picture/scene/scene_picture.h"
 
 namespace {
 
@@ -53,15 +53,31 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "korvane-picture: cannot read %s\n", input_path);
     return 2;
   }
-  const korvane::ByteSpan bytes{input.data(), input.size()};
   korvane::DecodeFailure why = korvane::DecodeFailure::none;
-  std::optional<korvane::StillPicture> image =
-      frame ? korvane::frame_as_shown(bytes, *frame, &why) : korvane::picture_as_shown(bytes, &why);
-  if (!image) {
+  korvane::ScenePicture picture(korvane::open_picture(korvane::Bytes::copy_of(input.data(), input.size()), &why),
+                                korvane::kWhite);
+  if (picture.empty()) {
     std::fprintf(stderr, "korvane-picture: refused: %s\n", korvane::decode_failure_name(why));
     return 1;
   }
-  const korvane::Bytes file = korvane::encode_bmp(image->view());
+  // What the box shows first is an animation's first frame; the player counts on past its last.
+  if (picture.animated()) {
+    for (uint32_t i = 0; i <= frame.value_or(0); ++i) picture.step();
+  } else if (frame.value_or(0) != 0) {
+    std::fprintf(stderr, "korvane-picture: refused: %s\n",
+                 korvane::decode_failure_name(korvane::DecodeFailure::no_pixels));
+    return 1;
+  }
+  const korvane::Scene scene = picture.scene();
+  const korvane::Extent shown = korvane::shown_extent(scene);
+  const std::optional<std::vector<uint8_t>> pixels = korvane::shown_pixels(scene);
+  if (!pixels) {
+    std::fprintf(stderr, "korvane-picture: refused: %s\n",
+                 korvane::decode_failure_name(korvane::DecodeFailure::no_pixels));
+    return 1;
+  }
+  const korvane::Bytes file =
+      korvane::encode_bmp(korvane::ImageView{pixels->data(), shown.width, shown.height, shown.width * 3, 3});
   std::FILE* out = file.size() == 0 ? nullptr : std::fopen(output_path, "wb");
   if (!out) {
     std::fprintf(stderr, "korvane-picture: cannot write %s\n", output_path);
@@ -72,6 +88,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "korvane-picture: cannot write %s\n", output_path);
     return 2;
   }
-  std::printf("%dx%d %s\n", image->width, image->height, korvane::recognise_format(bytes)->name);
+  std::printf("%dx%d %s\n", shown.width, shown.height, picture.opened().format->name);
   return 0;
 }

@@ -96,6 +96,13 @@ struct File {
   static bool close(Handle h) { return CloseHandle(h) != FALSE; }
 };
 
+struct Menu {
+  using Handle = HMENU;
+  static constexpr HandleFamily family = HandleFamily::user;
+  static Handle invalid() { return nullptr; }
+  static bool close(Handle h) { return DestroyMenu(h) != FALSE; }
+};
+
 struct GlobalMemory {
   using Handle = HGLOBAL;
   static constexpr HandleFamily family = HandleFamily::none;
@@ -111,6 +118,7 @@ using BrushHandle = UniqueHandle<handle_traits::GdiObject<HBRUSH, HandleFamily::
 using BitmapHandle = UniqueHandle<handle_traits::GdiObject<HBITMAP, HandleFamily::gdi>>;
 using RegionHandle = UniqueHandle<handle_traits::GdiObject<HRGN, HandleFamily::gdi>>;
 using PaletteHandle = UniqueHandle<handle_traits::GdiObject<HPALETTE, HandleFamily::gdi>>;
+using MenuHandle = UniqueHandle<handle_traits::Menu>;
 using KernelHandle = UniqueHandle<handle_traits::Kernel>;
 using FileHandle = UniqueHandle<handle_traits::File>;
 using GlobalMemoryHandle = UniqueHandle<handle_traits::GlobalMemory>;

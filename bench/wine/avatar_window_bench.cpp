@@ -15,7 +15,7 @@
 #include "bench/common/pictures.h"
 #include "generated/definition_numbers.h"
 #include "picture/widgets/badge_button_win32.h"
-#include "picture/imaging/capture_win32.h"
+#include "tests/instruments/capture_win32.h"
 #include "picture/widgets/picture_box_win32.h"
 
 namespace {

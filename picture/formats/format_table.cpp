@@ -1,6 +1,7 @@
 #include "picture/formats/format_table.h"
 
 #include <cstring>
+#include <utility>
 
 #include "picture/formats/decoders.h"
 #include "picture/formats/png.h"
@@ -8,6 +9,13 @@
 
 namespace korvane {
 namespace {
+
+PlatformDecoder installed_platform_decoder = nullptr;
+
+std::optional<StillPicture> decode_with_installed_platform(ByteSpan bytes, DecodeFailure* why) {
+  if (!installed_platform_decoder || bytes.empty()) return refuse(why, DecodeFailure::unrecognised);
+  return installed_platform_decoder(bytes, why);
+}
 
 // PNG (0x89 "PNG") and WebP ("RIFF" .... "WEBP") overlap none of the others.
 const PictureFormat kFormats[] = {
@@ -18,6 +26,9 @@ const PictureFormat kFormats[] = {
     {"icon", is_icon, decode_icon, nullptr, nullptr, {"ico", "cur"}},
     {"gif", is_gif, decode_gif, open_gif_animation, nullptr, {"gif"}},
     {"pcx", is_pcx, decode_pcx, nullptr, nullptr, {"pcx"}},
+    // Listed wherever files are chosen by name, though only a platform that has their codecs
+    // opens them.
+    {"platform", nullptr, decode_with_installed_platform, nullptr, nullptr, {"heic", "avif", "tif", "tiff", "jxl"}},
 };
 
 ByteSpan head_of(ByteSpan bytes) {
@@ -26,19 +37,17 @@ ByteSpan head_of(ByteSpan bytes) {
 
 }  // namespace
 
-const char* const kPlatformCodecExtensions[] = {"heic", "avif", "tif", "tiff", "jxl", nullptr};
-
 namespace {
-// The table's extensions row by row, then the platform codecs'; stops when `visit` says true.
+// The table's extensions row by row; stops when `visit` says true.
 template <typename Visit>
 bool any_extension(Visit visit) {
   for (const PictureFormat& format : picture_formats())
     for (const char* const* e = format.extensions; e != format.extensions + kMaxFormatExtensions && *e; ++e)
       if (visit(*e)) return true;
-  for (const char* const* e = kPlatformCodecExtensions; *e; ++e)
-    if (visit(*e)) return true;
   return false;
 }
+
+const PictureFormat& platform_row() { return kFormats[sizeof kFormats / sizeof kFormats[0] - 1]; }
 }  // namespace
 
 FormatTable picture_formats() { return FormatTable{kFormats, sizeof kFormats / sizeof kFormats[0]}; }
@@ -47,14 +56,41 @@ const PictureFormat* recognise_format(ByteSpan bytes) {
   if (!bytes.data) return nullptr;
   const ByteSpan head = head_of(bytes);
   for (const PictureFormat& format : picture_formats())
-    if (format.recognise(head)) return &format;
+    if (format.recognise && format.recognise(head)) return &format;
   return nullptr;
 }
 
+void install_platform_decoder(PlatformDecoder decoder) { installed_platform_decoder = decoder; }
+
 std::optional<StillPicture> decode_picture(ByteSpan bytes, DecodeFailure* why) {
   const PictureFormat* format = recognise_format(bytes);
-  if (!format) return refuse(why, DecodeFailure::unrecognised);
-  return format->decode(bytes, why);
+  return (format ? *format : platform_row()).decode(bytes, why);
+}
+
+OpenedPicture open_picture(Bytes bytes, DecodeFailure* why, DecodeObserver* observer) {
+  OpenedPicture opened;
+  opened.bytes = std::move(bytes);
+  const ByteSpan kept = opened.bytes.span();
+  if (kept.empty()) {
+    refuse(why, DecodeFailure::unrecognised);
+    return opened;
+  }
+  const PictureFormat* format = recognise_format(kept);
+  if (!format) format = &platform_row();
+  opened.format = format;
+  if (format->open_animation) {
+    opened.animation = format->open_animation(kept, why);
+    if (opened.animation) {
+      clear_failure(why);
+      return opened;
+    }
+  }
+  if (observer && format->decode_observed) {
+    opened.still = format->decode_observed(kept, observer, why);
+  } else {
+    opened.still = format->decode(kept, why);
+  }
+  return opened;
 }
 
 std::string picture_patterns() {

@@ -4,7 +4,10 @@
 // and the format's own files.
 //
 // Rows are tested in table order and the first whose `recognise` accepts the first bytes
-// decides, so strong magic numbers come first. Extensions are lower-case, without the dot.
+// decides, so strong magic numbers come first. The last row recognises nothing itself: it stands
+// for the platform's own codecs, which get whatever bytes every other row refused, when the
+// platform has handed them in (install_platform_decoder). Extensions are lower-case, without the
+// dot.
 #pragma once
 #include <cstddef>
 #include <memory>
@@ -22,7 +25,7 @@ constexpr size_t kMaxFormatExtensions = 6;
 
 struct PictureFormat {
   const char* name;
-  bool (*recognise)(ByteSpan head);
+  bool (*recognise)(ByteSpan head);  // null for the platform's row
   std::optional<StillPicture> (*decode)(ByteSpan bytes, DecodeFailure* why);
   // Null for formats that cannot animate; otherwise null for a file holding a single image.
   std::unique_ptr<Animation> (*open_animation)(ByteSpan bytes, DecodeFailure* why);
@@ -41,15 +44,35 @@ struct FormatTable {
 };
 FormatTable picture_formats();
 
-// Extensions of pictures only the platform's own codecs open (on Windows, through the imaging
-// component): listed with the table's wherever files are chosen by name. Null-terminated.
-extern const char* const kPlatformCodecExtensions[];
+// The platform's codecs (on Windows, the imaging component): the decoder of the table's last row,
+// handed in once at start-up, before any picture is opened. Without one that row refuses
+// everything as unrecognised.
+using PlatformDecoder = std::optional<StillPicture> (*)(ByteSpan bytes, DecodeFailure* why);
+void install_platform_decoder(PlatformDecoder decoder);
 
-// The row whose test accepts the first bytes of `bytes`, or null.
+// The row of the built-in formats whose test accepts the first bytes of `bytes`, or null.
 const PictureFormat* recognise_format(ByteSpan bytes);
 
-// Recognises, then decodes with the row's decoder (unrecognised: nothing, why = unrecognised).
+// Recognises, then decodes with the row's decoder; bytes no row recognises go to the platform's
+// row (unrecognised: nothing, why = unrecognised).
 std::optional<StillPicture> decode_picture(ByteSpan bytes, DecodeFailure* why = nullptr);
+
+// An opened picture: a still, or an animation of more than one frame. An animation reads the
+// bytes it was opened on as it plays, so the opened picture keeps them.
+struct OpenedPicture {
+  Bytes bytes;
+  std::optional<StillPicture> still;
+  std::unique_ptr<Animation> animation;
+  const PictureFormat* format = nullptr;  // the row that opened it
+  bool opened() const { return still.has_value() || animation != nullptr; }
+};
+
+// The one opening of picture bytes, for the window, the avatar and the tools alike: the table's
+// rows in order, the platform's last. A format that can animate gives an animation when the file
+// holds more than one frame; otherwise the still. `observer`, when given, is told about a still's
+// rows as its decoder finishes them (only formats with a decode_observed report any). Nothing
+// opened (why set) for bytes that are empty, unrecognised or refused.
+OpenedPicture open_picture(Bytes bytes, DecodeFailure* why = nullptr, DecodeObserver* observer = nullptr);
 
 // Every extension of the table, then the platform codecs', each as "*.ext", joined by ";".
 std::string picture_patterns();

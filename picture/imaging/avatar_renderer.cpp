@@ -5,62 +5,13 @@
 
 #include "assets/badge_picture.h"
 #include "picture/imaging/bmp_file.h"
-#include "picture/imaging/compose.h"
-#include "picture/imaging/scaler.h"
-#include "picture/widgets/badge_shape.h"
+#include "picture/imaging/picture_shape.h"
 
 namespace korvane {
 namespace {
 
 constexpr int32_t kFrameWidth = kPictureBoxWidth;
 constexpr int32_t kFrameHeight = kPictureBoxHeight;
-constexpr uint8_t kWhiteLevel = 0xFF;
-
-bool usable(const ImageView& v) {
-  return v.rows && v.width > 0 && v.height > 0 && (v.bytes_per_pixel == 3 || v.bytes_per_pixel == 4);
-}
-
-// See-through pixels over white, as the box composes them.
-std::vector<uint8_t> composed_over_white(const ImageView& source) {
-  std::vector<uint8_t> out(static_cast<size_t>(source.width) * static_cast<size_t>(source.height) * 3);
-  compose_over(source,
-               MutableImageView{out.data(), source.width, source.height, static_cast<ptrdiff_t>(source.width) * 3, 3},
-               PixelRect{0, 0, source.width, source.height}, kWhite);
-  return out;
-}
-
-// The box's drawing: the picture area-averaged to the box as stored, then turned.
-bool draw_box(const AvatarPicture& picture, std::vector<uint8_t>& frame) {
-  frame.assign(static_cast<size_t>(kFrameWidth) * kFrameHeight * 3, kWhiteLevel);
-  if (!picture.pixels.rows) return true;
-  if (!usable(picture.pixels)) return false;
-  ImageView source = picture.pixels;
-  std::vector<uint8_t> composed;
-  if (source.bytes_per_pixel == 4 && picture.fourth_byte == FourthByte::straight_alpha) {
-    composed = composed_over_white(source);
-    source = ImageView{composed.data(), source.width, source.height, static_cast<ptrdiff_t>(source.width) * 3, 3};
-  }
-  int32_t stored_width = kFrameWidth, stored_height = kFrameHeight;
-  stored_size_for(picture.orientation, stored_width, stored_height);
-  const MutableImageView stored_frame{frame.data(), stored_width, stored_height,
-                                      static_cast<ptrdiff_t>(stored_width) * 3, 3};
-  if (picture.part) {
-    // The part is scaled as stored, as the whole picture is, and only the result is turned.
-    const SourceRect from = stored_rect_of(*picture.part, picture.orientation, source.width, source.height);
-    if (!scale_area_average_from(source, from, stored_frame)) return false;
-  } else if (source.width == stored_width && source.height == stored_height) {
-    // Area averaging to the same size gives each pixel as it is: copied (the window hands over
-    // the box's own scaled pixels this way).
-    uint8_t* out = frame.data();
-    for (int32_t y = 0; y < source.height; ++y) {
-      const uint8_t* in = source.rows + static_cast<ptrdiff_t>(y) * source.stride;
-      for (int32_t x = 0; x < source.width; ++x, in += source.bytes_per_pixel, out += 3) std::memcpy(out, in, 3);
-    }
-  } else {
-    scale_area_average(source, stored_frame);
-  }
-  return orient_pixels(frame, stored_width, stored_height, 3, picture.orientation);
-}
 
 // The badge picture's pixels and its shape: which of them the badge shows (the rest lets what
 // lies beneath show through), by the rule the button's window shape is made with.
@@ -102,11 +53,20 @@ const std::optional<Badge>& the_badge() {
 
 }  // namespace
 
-std::optional<AvatarImages> render_avatar(const AvatarPicture& picture, uint32_t window_background) {
+std::optional<AvatarImages> render_avatar(const ImageView& frame, uint32_t window_background) {
+  if (!frame.rows || frame.width != kFrameWidth || frame.height != kFrameHeight ||
+      (frame.bytes_per_pixel != 3 && frame.bytes_per_pixel != 4))
+    return std::nullopt;
   try {
     const std::optional<Badge>& badge = the_badge();
+    if (!badge) return std::nullopt;
     AvatarImages images;
-    if (!badge || !draw_box(picture, images.frame)) return std::nullopt;
+    images.frame.resize(static_cast<size_t>(kFrameWidth) * kFrameHeight * 3);
+    uint8_t* out = images.frame.data();
+    for (int32_t y = 0; y < kFrameHeight; ++y) {
+      const uint8_t* in = frame.rows + static_cast<ptrdiff_t>(y) * frame.stride;
+      for (int32_t x = 0; x < kFrameWidth; ++x, in += frame.bytes_per_pixel, out += 3) std::memcpy(out, in, 3);
+    }
     // The badge is the box's child: clipped to the box, over the box's drawing.
     for (int32_t y = 0; y < kBadgeButtonHeight; ++y) {
       const int32_t box_y = kBadgeButtonTop + y;
@@ -164,8 +124,8 @@ Bytes encode_avatar(const AvatarImages& images) {
   }
 }
 
-Bytes make_avatar_file(const AvatarPicture& picture, uint32_t window_background) {
-  const std::optional<AvatarImages> images = render_avatar(picture, window_background);
+Bytes make_avatar_file(const ImageView& frame, uint32_t window_background) {
+  const std::optional<AvatarImages> images = render_avatar(frame, window_background);
   return images ? encode_avatar(*images) : Bytes();
 }
 

@@ -8,7 +8,7 @@
 
 #include "picture/formats/format_table.h"
 #include "picture/imaging/compose.h"
-#include "picture/widgets/badge_shape.h"
+#include "picture/imaging/picture_shape.h"
 #include "win/device_contexts.h"
 #include "win/handles.h"
 #include "win/window_base.h"

@@ -8,12 +8,11 @@
 #include <utility>
 
 #include "picture/formats/format_table.h"
-#include "picture/formats/wic_win32.h"
-#include "picture/imaging/avatar_renderer.h"
 #include "picture/imaging/compose.h"
 #include "picture/imaging/picture_view.h"
 #include "picture/imaging/reduced_copies.h"
 #include "picture/picture.h"
+#include "picture/scene/scene_picture.h"
 #include "picture/widgets/animation_player_win32.h"
 #include "picture/widgets/picture_box.h"
 #include "picture/widgets/scaled_picture_win32.h"
@@ -26,7 +25,20 @@
 namespace korvane {
 namespace {
 constexpr char kClassName[] = "KorvanePicBox";
-constexpr char kHowToChoose[] = "滚轮缩放 · 拖动移动 · 双击还原 · Ctrl+加号/减号缩放 · Ctrl+方向键移动 · Ctrl+0 还原";
+constexpr char kHowToChoose[] =
+    "滚轮缩放 · 拖动移动 · 双击还原 · Ctrl+加号/减号缩放 · Ctrl+方向键移动 · Ctrl+0 还原 · "
+    "Ctrl+R 向右旋转 · Ctrl+Shift+R 向左旋转 · Ctrl+M 水平翻转 · 右键菜单";
+
+// The right click's menu: each entry with its keys, after a tab as menus show them.
+enum MenuCommand : UINT { kTurnRight = 1, kTurnLeft, kMirror, kRestore };
+struct MenuEntry {
+  MenuCommand command;
+  const char* text;
+};
+constexpr MenuEntry kMenu[] = {{kTurnRight, "向右旋转\tCtrl+R"},
+                               {kTurnLeft, "向左旋转\tCtrl+Shift+R"},
+                               {kMirror, "水平翻转\tCtrl+M"},
+                               {kRestore, "还原"}};
 
 Extent extent_of(SIZE size) { return Extent{size.cx, size.cy}; }
 }  // namespace
@@ -47,6 +59,8 @@ class PictureBox::State : public WindowBase<PictureBox::State> {
   void set_picture(Bytes bytes);
   Bytes make_avatar(uint32_t window_background) const;
   void change_view(ViewCommand command);
+  void turn(TurnCommand command);
+  void restore();
   void on_wheel(WPARAM w, LPARAM l);
 
  private:
@@ -55,25 +69,25 @@ class PictureBox::State : public WindowBase<PictureBox::State> {
   void on_paint();
   void on_left_button_down(LPARAM l);
   void on_mouse_move(LPARAM l);
+  void on_context_menu(LPARAM l);
   void add_tooltip();
+  // The still picture's scene as the user has it (a playing animation keeps its own).
+  Scene scene() const { return picture_.scene(view_, turn_); }
   Extent shown_extent() const;
-  void show_view(const PictureView& view);
-  // The part of the still picture the view shows; nullopt for the stretch.
-  std::optional<SourceRect> shown_part(SIZE size) const;
+  void show(const PictureView& view, Turn turn);
+  // Halved copies of the still picture, for a chosen square; null for the stretch.
   ReducedCopies* copies() const;
   void discard_picture();
-  void show_still(ByteSpan bytes, const PictureFormat& format);
-  void compose_see_through();
   bool paints_area_average() const;
 
   BrushHandle background_;
   const Bgr background_bgr_;
-  Bytes picture_bytes_;
-  std::optional<StillPicture> picture_;  // see-through pixels already composed over the background
-  uint64_t picture_version_ = 0;         // bumped by every set picture; keys the scaled cache
+  ScenePicture picture_;          // a still, see-through pixels composed over the background
+  uint64_t picture_version_ = 0;  // bumped by every set picture; keys the scaled cache
   ScaledImage scaled_picture_;
   std::unique_ptr<AnimationPlayer> player_;
   PictureView view_;                             // stretch after every set picture
+  Turn turn_;                                    // none after every set picture
   mutable std::optional<ReducedCopies> copies_;  // of the still picture as stored, made on its first chosen part
   int wheel_rest_ = 0;                           // wheel turned short of a whole step
   bool dragging_ = false;
@@ -109,34 +123,52 @@ void PictureBox::State::add_tooltip() {
 }
 
 Extent PictureBox::State::shown_extent() const {
-  if (player_) return player_->shown_extent();
-  if (!picture_) return Extent{};
-  Extent e{picture_->width, picture_->height};
-  stored_size_for(picture_->orientation, e.width, e.height);
-  return e;
-}
-
-std::optional<SourceRect> PictureBox::State::shown_part(SIZE size) const {
-  if (view_.mode == ViewMode::stretch || !picture_) return std::nullopt;
-  return source_rect(view_, shown_extent(), extent_of(size));
+  return player_ ? player_->shown_extent() : korvane::shown_extent(scene());
 }
 
 ReducedCopies* PictureBox::State::copies() const {
-  if (!copies_ && picture_) copies_.emplace(picture_->view());
-  return copies_ ? &*copies_ : nullptr;
+  if (view_.mode == ViewMode::stretch || !picture_.pixels().rows) return nullptr;
+  if (!copies_) copies_.emplace(picture_.pixels());
+  return &*copies_;
 }
 
-void PictureBox::State::show_view(const PictureView& view) {
+void PictureBox::State::show(const PictureView& view, Turn turn) {
   if (view.mode == view_.mode && view.zoom_steps == view_.zoom_steps && view.centre_x == view_.centre_x &&
-      view.centre_y == view_.centre_y)
+      view.centre_y == view_.centre_y && turn == turn_)
     return;
   view_ = view;
-  if (player_) player_->set_view(view);
+  turn_ = turn;
+  if (player_) player_->set_view(view, turn);
   if (hwnd()) InvalidateRect(hwnd(), nullptr, FALSE);
 }
 
 void PictureBox::State::change_view(ViewCommand command) {
-  show_view(commanded_view(view_, command, shown_extent(), extent_of(client_size(hwnd()))));
+  show(commanded_view(view_, command, shown_extent(), extent_of(client_size(hwnd()))), turn_);
+}
+
+void PictureBox::State::turn(TurnCommand command) {
+  show(view_after(view_, command, shown_extent(), extent_of(client_size(hwnd()))), turned(turn_, command));
+}
+
+void PictureBox::State::restore() { show(PictureView{}, Turn{}); }
+
+void PictureBox::State::on_context_menu(LPARAM l) {
+  MenuHandle menu(CreatePopupMenu());
+  if (!menu) return;
+  for (const MenuEntry& entry : kMenu)
+    AppendMenuW(menu.get(), MF_STRING, entry.command, shown_wide(entry.text).c_str());
+  POINT at{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+  if (at.x == -1 && at.y == -1) {  // from the keyboard: at the box's top left corner
+    at = POINT{0, 0};
+    ClientToScreen(hwnd(), &at);
+  }
+  switch (TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, hwnd(), nullptr)) {
+    case kTurnRight: turn(TurnCommand::clockwise); break;
+    case kTurnLeft: turn(TurnCommand::anticlockwise); break;
+    case kMirror: turn(TurnCommand::mirror); break;
+    case kRestore: restore(); break;
+    default: break;  // dismissed
+  }
 }
 
 void PictureBox::State::on_wheel(WPARAM w, LPARAM l) {
@@ -146,7 +178,7 @@ void PictureBox::State::on_wheel(WPARAM w, LPARAM l) {
   if (steps == 0) return;
   POINT at{GET_X_LPARAM(l), GET_Y_LPARAM(l)};  // the wheel's point is on the screen
   ScreenToClient(hwnd(), &at);
-  show_view(wheel_step(view_, steps, at.x + 0.5, at.y + 0.5, shown_extent(), extent_of(client_size(hwnd()))));
+  show(wheel_step(view_, steps, at.x + 0.5, at.y + 0.5, shown_extent(), extent_of(client_size(hwnd()))), turn_);
 }
 
 void PictureBox::State::on_left_button_down(LPARAM l) {
@@ -161,7 +193,7 @@ void PictureBox::State::on_left_button_down(LPARAM l) {
 void PictureBox::State::on_mouse_move(LPARAM l) {
   if (!dragging_) return;
   const double dx = GET_X_LPARAM(l) - drag_from_.x, dy = GET_Y_LPARAM(l) - drag_from_.y;
-  show_view(pan(view_at_drag_, dx, dy, shown_extent(), extent_of(client_size(hwnd()))));
+  show(pan(view_at_drag_, dx, dy, shown_extent(), extent_of(client_size(hwnd()))), turn_);
 }
 
 LRESULT PictureBox::State::on_message(UINT message, WPARAM w, LPARAM l) {
@@ -175,7 +207,8 @@ LRESULT PictureBox::State::on_message(UINT message, WPARAM w, LPARAM l) {
       if (dragging_) ReleaseCapture();
       return 0;
     case WM_CAPTURECHANGED: dragging_ = false; return 0;
-    case WM_LBUTTONDBLCLK: show_view(PictureView{}); return 0;
+    case WM_LBUTTONDBLCLK: show(PictureView{}, turn_); return 0;
+    case WM_CONTEXTMENU: on_context_menu(l); return 0;
     case WM_DESTROY:
       // The player draws into this window: it must be gone before the window is.
       if (player_) player_->stop();
@@ -190,16 +223,12 @@ void PictureBox::State::on_paint() {
   const SIZE size = client_size(hwnd());
   RECT all{0, 0, size.cx, size.cy};
   FillRect(dc, &all, background_.get());
-  const StretchMode mode = current_stretch_mode(dc);
+  const Sampling sampling = current_sampling(dc);
   if (player_ && !player_->started()) {
     player_->start();
   } else if (player_) {
-    player_->paint(dc, size, mode);
-  } else if (const std::optional<SourceRect> part = shown_part(size)) {
-    if (scaled_picture_.ensure_part(picture_->view(), copies(), *part, size, picture_version_, picture_->orientation))
-      scaled_picture_.draw(dc);
-  } else if (picture_ &&
-             scaled_picture_.ensure(picture_->view(), size, mode, picture_version_, picture_->orientation)) {
+    player_->paint(dc, size, sampling);
+  } else if (scaled_picture_.ensure(scene(), size, sampling, picture_version_, copies())) {
     scaled_picture_.draw(dc);
   }
 }
@@ -207,10 +236,11 @@ void PictureBox::State::on_paint() {
 void PictureBox::State::discard_picture() {
   player_.reset();
   copies_.reset();
-  picture_.reset();
+  picture_ = ScenePicture();
   scaled_picture_ = ScaledImage{};
   ++picture_version_;
   view_ = PictureView{};
+  turn_ = Turn{};
   wheel_rest_ = 0;
   if (dragging_) ReleaseCapture();
 }
@@ -218,20 +248,19 @@ void PictureBox::State::discard_picture() {
 void PictureBox::State::set_picture(Bytes bytes) {
   // The player reads the bytes it plays: it is stopped before they go.
   discard_picture();
-  picture_bytes_ = std::move(bytes);
-  const ByteSpan kept = picture_bytes_.span();
-  if (const PictureFormat* format = recognise_format(kept)) {
-    std::unique_ptr<Animation> animation;
-    if (format->open_animation) animation = format->open_animation(kept, nullptr);
-    if (animation) {
-      player_ = std::make_unique<AnimationPlayer>(hwnd(), std::move(animation), background_bgr_);
-    } else {
-      show_still(kept, *format);
-    }
-  } else if (!kept.empty()) {
-    // Bytes none of our decoders knows are offered to the system's own codecs.
-    picture_ = decode_with_platform(kept);
-    compose_see_through();
+  // A picture whose decoder reports its rows is scaled beside the decoder where the paint would
+  // area-average.
+  const SIZE size = hwnd() ? client_size(hwnd()) : SIZE{0, 0};
+  std::optional<StreamingScale> streaming;
+  if (paints_area_average()) streaming.emplace(size);
+  OpenedPicture opened = open_picture(std::move(bytes), nullptr, streaming ? &*streaming : nullptr);
+  if (opened.animation) {
+    player_ = std::make_unique<AnimationPlayer>(hwnd(), ScenePicture(std::move(opened), background_bgr_));
+  } else if (opened.still) {
+    picture_ = ScenePicture(std::move(opened), background_bgr_);
+    std::optional<std::vector<uint8_t>> scaled = streaming ? streaming->finish() : std::nullopt;
+    const std::optional<FramePlan> plan = plan_frame(scene(), extent_of(size));
+    if (scaled && plan) scaled_picture_.adopt(std::move(*scaled), *plan, Sampling::area_average, picture_version_);
   }
   if (hwnd()) InvalidateRect(hwnd(), nullptr, FALSE);
 }
@@ -239,57 +268,12 @@ void PictureBox::State::set_picture(Bytes bytes) {
 bool PictureBox::State::paints_area_average() const {
   if (!hwnd()) return false;
   WindowDc dc = WindowDc::client(hwnd());
-  return dc && current_stretch_mode(dc.get()) == StretchMode::area_average;
-}
-
-void PictureBox::State::show_still(ByteSpan bytes, const PictureFormat& format) {
-  // A format that reports its rows is scaled beside its decoder where the paint would
-  // area-average.
-  const SIZE size = hwnd() ? client_size(hwnd()) : SIZE{0, 0};
-  std::optional<StreamingScale> streaming;
-  if (format.decode_observed && paints_area_average()) {
-    streaming.emplace(size);
-    picture_ = format.decode_observed(bytes, &*streaming, nullptr);
-  } else {
-    picture_ = format.decode(bytes, nullptr);
-  }
-  if (!picture_) return;
-  if (streaming) {
-    if (std::optional<std::vector<uint8_t>> scaled = streaming->finish())
-      scaled_picture_.adopt(std::move(*scaled), size, StretchMode::area_average, picture_version_);
-  }
-  compose_see_through();
-}
-
-// See-through pixels are composed over the background once; scaling then reads opaque pixels.
-void PictureBox::State::compose_see_through() {
-  if (picture_ && picture_->channels == 4) {
-    const ImageView view = picture_->view();
-    compose_over(view, MutableImageView{picture_->pixels.bytes.get(), view.width, view.height, view.stride, 4},
-                 PixelRect{0, 0, view.width, view.height}, background_bgr_);
-  }
+  return dc && current_sampling(dc.get()) == Sampling::area_average;
 }
 
 Bytes PictureBox::State::make_avatar(uint32_t window_background) const {
   if (player_) return player_->make_avatar(window_background);
-  const SIZE size = client_size(hwnd());
-  if (const std::optional<SourceRect> part = shown_part(size))
-    return avatar_of_part(scaled_picture_, size, picture_->view(), copies(), *part, picture_version_,
-                          picture_->orientation, window_background);
-  // What the box keeps when it is the avatar's frame already: the picture area-averaged to the
-  // avatar's size and turned (scaling it to its own size copies it as it is). Otherwise, on a
-  // display that shows nearest pixels or before the first paint, it is scaled again.
-  if (size.cx == kPictureBoxWidth && size.cy == kPictureBoxHeight &&
-      scaled_picture_.fits(size.cx, size.cy, StretchMode::area_average, picture_version_)) {
-    return make_avatar_file(AvatarPicture{scaled_picture_.kept()}, window_background);
-  }
-  AvatarPicture shown;  // no picture: the box's white
-  if (picture_) {
-    // Its see-through pixels are composed over the background already.
-    shown.pixels = picture_->view();
-    shown.orientation = picture_->orientation;
-  }
-  return make_avatar_file(shown, window_background);
+  return avatar_of_box(scaled_picture_, client_size(hwnd()), scene(), picture_version_, copies(), window_background);
 }
 
 PictureBox::PictureBox() = default;
@@ -321,6 +305,14 @@ Bytes PictureBox::make_avatar(uint32_t window_background) const {
 
 void PictureBox::change_view(ViewCommand command) {
   if (state_) state_->change_view(command);
+}
+
+void PictureBox::turn(TurnCommand command) {
+  if (state_) state_->turn(command);
+}
+
+void PictureBox::restore() {
+  if (state_) state_->restore();
 }
 
 void PictureBox::take_wheel(WPARAM w, LPARAM l) {

@@ -1,10 +1,12 @@
 // The picture box window (图片框): shows one picture stretched over its client area on its
 // background brush, and plays animations on a worker thread of its own.
 //
-// The user may choose the square it shows instead (imaging/picture_view.h): the wheel over the box
-// zooms around the pointer, a drag with the left button moves the picture, a double click goes
-// back to the stretch; change_view() does what the keys ask. A new picture is stretched again.
-// A tooltip tells how.
+// What the box shows is its scene (scene/scene.h): the picture, the square the user chooses and
+// the user's turn and mirror. The wheel over the box zooms around the pointer, a drag with the left
+// button moves the picture, a double click goes back to the stretch (keeping the turn);
+// change_view() and turn() do what the keys ask; a right click opens a menu of the turns and of
+// going back to the picture as opened. A new picture is stretched and unturned again. A tooltip
+// tells how.
 //
 // Pictures are scaled by our own scaler (area averaging on displays deeper than 16 bits, nearest
 // pixel otherwise) and the result is cached, so a repaint copies W x H pixels whatever the size
@@ -17,6 +19,7 @@
 #include <memory>
 
 #include "picture/imaging/picture_view.h"
+#include "picture/scene/turn.h"
 #include "values/bytes.h"
 #include "values/control_place.h"
 
@@ -41,6 +44,11 @@ class PictureBox {
 
   // A key's change of the view (zooms around the box's centre); repaints when it changed.
   void change_view(ViewCommand command);
+  // The picture turned or mirrored as it shows now (a chosen square stays on the same point of
+  // the picture); repaints.
+  void turn(TurnCommand command);
+  // Back to the picture as opened: no turn, no mirror, stretched.
+  void restore();
   // A wheel message the box's parent got while the pointer was over the box (the platform sends
   // the wheel to the window with the focus): handled as the box's own.
   void take_wheel(WPARAM w, LPARAM l);

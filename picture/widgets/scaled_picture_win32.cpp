@@ -42,18 +42,20 @@ void scale_in_two_halves(const ImageView& source, const MutableImageView& target
   join_thread(helper);
 }
 
-void scale_part(const ImageView& source, const MutableImageView& target, const PixelRect& area, StretchMode mode) {
-  if (mode == StretchMode::area_average) {
+void scale_part(const ImageView& source, const MutableImageView& target, const PixelRect& area, Sampling sampling) {
+  if (sampling == Sampling::area_average) {
     scale_in_two_halves(source, target, area);
   } else {
     scale_nearest_area(source, target, area);
   }
 }
 
+std::optional<FramePlan> plan_for(const Scene& scene, SIZE size) { return plan_frame(scene, Extent{size.cx, size.cy}); }
+
 }  // namespace
 
-StretchMode current_stretch_mode(HDC display_dc) {
-  return display_deeper_than_16_bits(display_dc) ? StretchMode::area_average : StretchMode::nearest;
+Sampling current_sampling(HDC display_dc) {
+  return display_deeper_than_16_bits(display_dc) ? Sampling::area_average : Sampling::nearest;
 }
 
 SIZE client_size(HWND window) {
@@ -62,84 +64,57 @@ SIZE client_size(HWND window) {
   return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
-bool ScaledImage::keep_scaled(const ImageView& source, SIZE size, int orientation,
-                              const std::function<bool(const MutableImageView&)>& scale) {
-  valid_ = false;
-  if (!source.rows || size.cx <= 0 || size.cy <= 0) return false;
-  pixels_.resize(static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy) * 4);
-  int32_t stored_width = size.cx, stored_height = size.cy;
-  stored_size_for(orientation, stored_width, stored_height);
-  if (!scale(
-          MutableImageView{pixels_.data(), stored_width, stored_height, static_cast<ptrdiff_t>(stored_width) * 4, 4}))
+bool ScaledImage::ensure(const Scene& scene, SIZE size, Sampling sampling, uint64_t version, ReducedCopies* copies) {
+  const std::optional<FramePlan> plan = plan_for(scene, size);
+  if (!plan) {
+    valid_ = false;
     return false;
-  orient_pixels(pixels_, stored_width, stored_height, 4, orientation);
-  source_width_ = source.width;
-  source_height_ = source.height;
-  orientation_ = orientation;
+  }
+  if (fits(*plan, sampling, version)) return true;
+  valid_ = draw_frame(scene, Extent{size.cx, size.cy}, 4, pixels_, DrawOptions{sampling, copies, scale_in_two_halves});
+  if (!valid_) return false;
+  source_width_ = scene.picture.width;
+  source_height_ = scene.picture.height;
   width_ = size.cx;
   height_ = size.cy;
-  valid_ = true;
+  plan_ = *plan;
+  sampling_ = sampling;
+  version_ = version;
   return true;
 }
 
-bool ScaledImage::ensure(const ImageView& source, SIZE size, StretchMode mode, uint64_t version, int orientation) {
-  if (fits(size.cx, size.cy, mode, version)) return true;
-  const bool scaled = keep_scaled(source, size, orientation, [&](const MutableImageView& target) {
-    scale_part(source, target, PixelRect{0, 0, target.width, target.height}, mode);
-    return true;
-  });
-  mode_ = mode;
-  version_ = version;
-  chosen_part_ = false;
-  return scaled;
-}
-
-bool ScaledImage::ensure_part(const ImageView& source, ReducedCopies* copies, const SourceRect& shown, SIZE size,
-                              uint64_t version, int orientation) {
-  if (fits_part(size.cx, size.cy, shown, version)) return true;
-  const SourceRect from = stored_rect_of(shown, orientation, source.width, source.height);
-  const bool scaled = keep_scaled(source, size, orientation, [&](const MutableImageView& target) {
-    return copies ? scale_view(*copies, from, target) : scale_area_average_from(source, from, target);
-  });
-  mode_ = StretchMode::area_average;
-  version_ = version;
-  chosen_part_ = true;
-  part_ = shown;
-  return scaled;
-}
-
-bool ScaledImage::ensure_changed(const ImageView& source, SIZE size, StretchMode mode, uint64_t version,
-                                 const PixelRect* changed, size_t count, PixelRect* redrawn, int orientation) {
-  const bool follows = valid_ && !chosen_part_ && orientation == kOrientationAsStored &&
-                       orientation_ == kOrientationAsStored && version_ + 1 == version && source.rows &&
-                       source.width == source_width_ && source.height == source_height_ && width_ == size.cx &&
-                       height_ == size.cy && mode_ == mode;
+bool ScaledImage::ensure_changed(const Scene& scene, SIZE size, Sampling sampling, uint64_t version,
+                                 const PixelRect* changed, size_t count, PixelRect* redrawn) {
+  const std::optional<FramePlan> plan = plan_for(scene, size);
+  // Only the whole picture as stored is scaled in place: a turned or chosen frame is drawn whole.
+  const bool follows = plan && valid_ && plan->whole && plan->orientation == kOrientationAsStored && plan_ == *plan &&
+                       version_ + 1 == version && scene.picture.width == source_width_ &&
+                       scene.picture.height == source_height_ && sampling_ == sampling;
   if (!follows) {
-    const bool scaled_whole = !fits(size.cx, size.cy, mode, version);
-    if (!ensure(source, size, mode, version, orientation)) return false;
+    const bool drawn_whole = !plan || !fits(*plan, sampling, version);
+    if (!ensure(scene, size, sampling, version)) return false;
     for (size_t i = 0; i < count; ++i) redrawn[i] = PixelRect{};
-    if (scaled_whole && count > 0) redrawn[0] = PixelRect{0, 0, width_, height_};
+    if (drawn_whole && count > 0) redrawn[0] = PixelRect{0, 0, width_, height_};
     return true;
   }
   MutableImageView target{pixels_.data(), width_, height_, static_cast<ptrdiff_t>(width_) * 4, 4};
   for (size_t i = 0; i < count; ++i) {
-    redrawn[i] = target_area_of(changed[i], source.width, source.height, width_, height_);
-    if (!redrawn[i].empty()) scale_part(source, target, redrawn[i], mode);
+    redrawn[i] = target_area_of(changed[i], scene.picture.width, scene.picture.height, width_, height_);
+    if (!redrawn[i].empty()) scale_part(scene.picture, target, redrawn[i], sampling);
   }
   version_ = version;
   return true;
 }
 
-void ScaledImage::adopt(std::vector<uint8_t> pixels, SIZE size, StretchMode mode, uint64_t version) {
+void ScaledImage::adopt(std::vector<uint8_t> pixels, const FramePlan& plan, Sampling sampling, uint64_t version) {
   pixels_ = std::move(pixels);
-  orientation_ = kOrientationAsStored;
   source_width_ = 0;
   source_height_ = 0;
-  width_ = size.cx;
-  height_ = size.cy;
-  mode_ = mode;
+  width_ = plan.orientation >= 5 ? plan.stored_size.height : plan.stored_size.width;
+  height_ = plan.orientation >= 5 ? plan.stored_size.width : plan.stored_size.height;
+  plan_ = plan;
+  sampling_ = sampling;
   version_ = version;
-  chosen_part_ = false;
   valid_ = true;
 }
 
@@ -166,16 +141,17 @@ void ScaledImage::draw(HDC dc) const {
                     static_cast<UINT>(height_), pixels_.data(), &info, DIB_RGB_COLORS);
 }
 
-Bytes avatar_of_part(const ScaledImage& kept, SIZE box_size, const ImageView& source, ReducedCopies* copies,
-                     const SourceRect& shown, uint64_t version, int orientation, uint32_t window_background) {
-  if (box_size.cx == kPictureBoxWidth && box_size.cy == kPictureBoxHeight &&
-      kept.fits_part(box_size.cx, box_size.cy, shown, version))
-    return make_avatar_file(AvatarPicture{kept.kept()}, window_background);
-  // The frame itself, handed over as a picture of the frame's size: scaling it copies it.
-  ScaledImage frame;
-  if (!frame.ensure_part(source, copies, shown, SIZE{kPictureBoxWidth, kPictureBoxHeight}, version, orientation))
-    return Bytes();
-  return make_avatar_file(AvatarPicture{frame.kept()}, window_background);
+Bytes avatar_of_box(const ScaledImage& kept, SIZE box_size, const Scene& scene, uint64_t version, ReducedCopies* copies,
+                    uint32_t window_background) {
+  // What the box keeps when it is the avatar's frame already (drawing it again would give the
+  // same bytes); otherwise, at another display scale, on a display that shows nearest pixels or
+  // before the first paint, the frame is drawn at the avatar's size.
+  if (box_size.cx == kPictureBoxWidth && box_size.cy == kPictureBoxHeight) {
+    const std::optional<FramePlan> plan = plan_for(scene, box_size);
+    if (plan && kept.fits(*plan, Sampling::area_average, version))
+      return make_avatar_file(kept.kept(), window_background);
+  }
+  return avatar_file(scene, window_background, DrawOptions{Sampling::area_average, copies, scale_in_two_halves});
 }
 
 void StreamingScale::pixels_ready(const uint8_t* pixels, int32_t width, int32_t height) {

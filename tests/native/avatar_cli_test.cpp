@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "picture/imaging/avatar_renderer.h"
+#include "picture/scene/scene.h"
 #include "picture_test_support.h"
 
 namespace korvane::test {
@@ -41,8 +42,7 @@ ToolRun run_tool(const std::vector<std::string>& arguments) {
 
 // The renderer's avatar of top-down blue, green, red pixels.
 ByteVector rendered(const ByteVector& bgr, int32_t width, int32_t height) {
-  const Bytes file =
-      make_avatar_file(AvatarPicture{ImageView{bgr.data(), width, height, width * 3, 3}}, kStandardWindowBackground);
+  const Bytes file = avatar_file(Scene{ImageView{bgr.data(), width, height, width * 3, 3}}, kStandardWindowBackground);
   return ByteVector(file.data(), file.data() + file.size());
 }
 
@@ -117,6 +117,7 @@ TEST(AvatarCli, ChosenSquareIsThatPartOfThePictureAsShown) {
     std::string picture;
     std::vector<std::string> options;
     SourceRect part;  // of the picture as shown; empty: the square does not fit
+    Turn turn = {};   // asked for with --turn and --mirror, counted before the square
   } cases[] = {
       {"cover of a wide picture", wide, {"--cover"}, {7 * S, 0, 54 * S, 47 * S}},
       {"square inside", wide, {"--square", "10,5,30"}, {10 * S, 5 * S, 40 * S, 35 * S}},
@@ -126,6 +127,15 @@ TEST(AvatarCli, ChosenSquareIsThatPartOfThePictureAsShown) {
       {"cover of a turned photo", turned, {"--cover"}, {0, 7 * S, 47 * S, 54 * S}},
       {"square inside only as shown", turned, {"--square", "0,14,47"}, {0, 14 * S, 47 * S, 61 * S}},
       {"square inside only as stored", turned, {"--square", "14,0,47"}, {}},
+      {"square counted in the picture turned", wide, {"--turn", "90", "--square", "0,14,47"}, {0, 14 * S, 47 * S, 61 * S},
+       Turn{1, false}},
+      {"square counted in the picture mirrored", wide, {"--mirror", "--square", "14,0,47"}, {14 * S, 0, 61 * S, 47 * S},
+       Turn{0, true}},
+      {"turned photo turned and mirrored", turned, {"--turn", "270", "--mirror", "--cover"}, {7 * S, 0, 54 * S, 47 * S},
+       turn_of_options(270, true)},
+      {"half turned and mirrored, a square at the right edge", wide, {"--turn", "180", "--mirror", "--square", "14,0,47"},
+       {14 * S, 0, 61 * S, 47 * S}, turn_of_options(180, true)},
+      {"turned, a square outside", wide, {"--turn", "90", "--square", "14,0,47"}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -145,13 +155,16 @@ TEST(AvatarCli, ChosenSquareIsThatPartOfThePictureAsShown) {
     int32_t width = 0, height = 0;
     const ByteVector shown = our_bgr(read_bytes(c.picture), &width, &height);
     ASSERT_EQ(shown.size(), size_t(width) * height * 3);
-    const Bytes want = make_avatar_file(
-        AvatarPicture{ImageView{shown.data(), width, height, width * 3, 3}, FourthByte::unused, 1, c.part},
-        kStandardWindowBackground);
+    Scene scene{ImageView{shown.data(), width, height, width * 3, 3}};
+    scene.turn = c.turn;
+    scene.part = c.part;
+    const Bytes want = avatar_file(scene, kStandardWindowBackground);
     EXPECT_EQ(read_bytes(avatar), ByteVector(want.data(), want.data() + want.size()));
   }
   for (const char* square : {"1,2", "0,0,0", "-1,0,5", "0,0,5,"})
     EXPECT_EQ(run_tool({"--square", square, wide, scratch_path("x.bmp")}).status, 2) << square;
+  for (const char* degrees : {"0", "45", "360", "-90", "90x"})
+    EXPECT_EQ(run_tool({"--turn", degrees, wide, scratch_path("x.bmp")}).status, 2) << degrees;
   EXPECT_EQ(run_tool({"--cover", "--square", "0,0,5", wide, scratch_path("x.bmp")}).status, 2);
 }
 

@@ -1,4 +1,4 @@
-#include "picture/imaging/avatar_renderer.h"
+#include "picture/scene/scene.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include "assets/badge_picture.h"
 #include "picture/imaging/bmp_file.h"
 #include "picture/imaging/orientation.h"
+#include "picture/scene/scene_picture.h"
 
 namespace korvane {
 namespace {
@@ -71,7 +72,7 @@ std::vector<uint8_t> area_averaged(const ImageView& source, int32_t width, int32
 TEST(AvatarRenderer, ShrunkPictureIsAreaAveragedUnderTheBadgeWithTheBackgroundBesideTheBox) {
   std::vector<uint8_t> picture = stripes(401, 333, 3);
   const ImageView view{picture.data(), 401, 333, 401 * 3, 3};
-  const std::optional<AvatarImages> images = render_avatar(AvatarPicture{view}, 0x123456);
+  const std::optional<AvatarImages> images = avatar_images(Scene{view}, 0x123456);
   ASSERT_TRUE(images);
   expect_window_look(*images, area_averaged(view, kBox, kBox), 0x123456);
 }
@@ -79,7 +80,7 @@ TEST(AvatarRenderer, ShrunkPictureIsAreaAveragedUnderTheBadgeWithTheBackgroundBe
 TEST(AvatarRenderer, EnlargedBottomUpPictureIsAreaAveraged) {
   std::vector<uint8_t> picture = stripes(7, 5, 3);
   const ImageView bottom_up{picture.data() + 4 * 21, 7, 5, -21, 3};
-  const std::optional<AvatarImages> images = render_avatar(AvatarPicture{bottom_up}, kStandardWindowBackground);
+  const std::optional<AvatarImages> images = avatar_images(Scene{bottom_up}, kStandardWindowBackground);
   ASSERT_TRUE(images);
   expect_window_look(*images, area_averaged(bottom_up, kBox, kBox), 0xF0F0F0);
 }
@@ -89,14 +90,13 @@ TEST(AvatarRenderer, PictureOfTheBoxsSizeIsTakenAsItIs) {
   std::vector<uint8_t> kept = stripes(kBox, kBox, 4);
   std::vector<uint8_t> bgr(kBox * kBox * 3);
   for (size_t i = 0; i < size_t{kBox} * kBox; ++i) std::memcpy(&bgr[i * 3], &kept[i * 4], 3);
-  const std::optional<AvatarImages> images =
-      render_avatar(AvatarPicture{ImageView{kept.data(), kBox, kBox, kBox * 4, 4}}, 0);
+  const std::optional<AvatarImages> images = render_avatar(ImageView{kept.data(), kBox, kBox, kBox * 4, 4}, 0);
   ASSERT_TRUE(images);
   expect_window_look(*images, bgr, 0);
 }
 
 TEST(AvatarRenderer, NoPictureGivesTheWhiteBox) {
-  const std::optional<AvatarImages> images = render_avatar(AvatarPicture{}, 0xF0F0F0);
+  const std::optional<AvatarImages> images = avatar_images(Scene{}, 0xF0F0F0);
   ASSERT_TRUE(images);
   expect_window_look(*images, std::vector<uint8_t>(kBox * kBox * 3, 0xFF), 0xF0F0F0);
 }
@@ -109,14 +109,15 @@ TEST(AvatarRenderer, TaggedPictureIsTurnedAsTheBoxTurnsIt) {
     for (int32_t x = 0; x < 180; ++x)  // upright (x, y) is stored (y, 179 - x)
       std::memcpy(&upright[(static_cast<size_t>(y) * 180 + x) * 3],
                   &stored[(static_cast<size_t>(179 - x) * 300 + y) * 3], 3);
-  const AvatarPicture picture{ImageView{stored.data(), 300, 180, 900, 3}, FourthByte::unused, 6};
-  const std::optional<AvatarImages> images = render_avatar(picture, 0xF0F0F0);
+  Scene picture{ImageView{stored.data(), 300, 180, 900, 3}};
+  picture.orientation = 6;
+  const std::optional<AvatarImages> images = avatar_images(picture, 0xF0F0F0);
   ASSERT_TRUE(images);
   expect_window_look(*images, area_averaged(ImageView{upright.data(), 180, 300, 540, 3}, kBox, kBox), 0xF0F0F0);
 }
 
-// Four-byte pixels: with straight alpha they are composed over white before scaling, rounded to
-// the nearest level; an unused fourth byte (the player's canvas) is ignored.
+// Four-byte pixels: a still's straight alpha is composed over white when it is opened, before
+// scaling, rounded to the nearest level; an unused fourth byte (the player's canvas) is ignored.
 TEST(AvatarRenderer, FourthByteIsAlphaOverWhiteOnlyWhenSaidSo) {
   std::vector<uint8_t> bgra = stripes(150, 150, 4);
   const ImageView view{bgra.data(), 150, 150, 600, 4};
@@ -127,8 +128,15 @@ TEST(AvatarRenderer, FourthByteIsAlphaOverWhiteOnlyWhenSaidSo) {
       composed[i * 3 + c] = static_cast<uint8_t>((bgra[i * 4 + c] * a + 255 * (255 - a) + 127) / 255);
       opaque[i * 3 + c] = bgra[i * 4 + c];
     }
-  const std::optional<AvatarImages> alpha = render_avatar(AvatarPicture{view, FourthByte::straight_alpha}, 0);
-  const std::optional<AvatarImages> unused = render_avatar(AvatarPicture{view, FourthByte::unused}, 0);
+  OpenedPicture opened;
+  opened.still.emplace();
+  opened.still->width = opened.still->height = 150;
+  opened.still->channels = 4;
+  opened.still->pixels = allocate_pixel_block(bgra.size());
+  std::memcpy(opened.still->pixels.bytes.get(), bgra.data(), bgra.size());
+  const ScenePicture see_through(std::move(opened), kWhite);
+  const std::optional<AvatarImages> alpha = avatar_images(see_through.scene(), 0);
+  const std::optional<AvatarImages> unused = avatar_images(Scene{view}, 0);
   ASSERT_TRUE(alpha && unused);
   expect_window_look(*alpha, composed, 0);
   expect_window_look(*unused, opaque, 0);
@@ -160,9 +168,9 @@ TEST(AvatarRenderer, ChosenPartOfATurnedPictureIsTheSameAreaOfThePictureAsShown)
       ASSERT_TRUE(
           scale_area_average_from(ImageView{shown.data(), shown_view.width, shown_view.height, shown_view.stride, 3},
                                   c.part, MutableImageView{want.data(), kBox, kBox, kBox * 3, 3}));
-      AvatarPicture picture{stored_view, FourthByte::unused, orientation};
+      Scene picture{stored_view, orientation};
       picture.part = c.part;
-      const std::optional<AvatarImages> images = render_avatar(picture, 0xF0F0F0);
+      const std::optional<AvatarImages> images = avatar_images(picture, 0xF0F0F0);
       ASSERT_TRUE(images);
       expect_window_look(*images, want, 0xF0F0F0);
     }
@@ -171,31 +179,32 @@ TEST(AvatarRenderer, ChosenPartOfATurnedPictureIsTheSameAreaOfThePictureAsShown)
 
 TEST(AvatarRenderer, PartReachingOutsideThePictureGivesNothing) {
   std::vector<uint8_t> pixels = stripes(40, 30, 3);
-  AvatarPicture picture{ImageView{pixels.data(), 40, 30, 120, 3}};
+  Scene picture{ImageView{pixels.data(), 40, 30, 120, 3}};
   picture.part = SourceRect{20 * kSubpixels, 0, 41 * kSubpixels, 21 * kSubpixels};
-  EXPECT_FALSE(render_avatar(picture, 0));
+  EXPECT_FALSE(avatar_images(picture, 0));
   picture.orientation = 6;  // shown 30 wide, 40 high: the same part is inside but for its right edge
   picture.part = SourceRect{10 * kSubpixels, 19 * kSubpixels, 31 * kSubpixels, 40 * kSubpixels};
-  EXPECT_FALSE(render_avatar(picture, 0));
+  EXPECT_FALSE(avatar_images(picture, 0));
   picture.part = SourceRect{9 * kSubpixels, 19 * kSubpixels, 30 * kSubpixels, 40 * kSubpixels};
-  EXPECT_TRUE(render_avatar(picture, 0));
+  EXPECT_TRUE(avatar_images(picture, 0));
   picture.part = SourceRect{5 * kSubpixels, 5 * kSubpixels, 5 * kSubpixels, 9 * kSubpixels};
-  EXPECT_FALSE(render_avatar(picture, 0));
+  EXPECT_FALSE(avatar_images(picture, 0));
 }
 
 TEST(AvatarRenderer, UnusableViewGivesNothing) {
   uint8_t pixels[8] = {};
-  EXPECT_FALSE(render_avatar(AvatarPicture{ImageView{pixels, 2, 2, 4, 2}}, 0));
-  EXPECT_FALSE(render_avatar(AvatarPicture{ImageView{pixels, 0, 2, 4, 3}}, 0));
-  EXPECT_EQ(make_avatar_file(AvatarPicture{ImageView{pixels, 2, -1, 6, 3}}, 0).size(), 0);
+  EXPECT_FALSE(avatar_images(Scene{ImageView{pixels, 2, 2, 4, 2}}, 0));
+  EXPECT_FALSE(avatar_images(Scene{ImageView{pixels, 0, 2, 4, 3}}, 0));
+  EXPECT_EQ(avatar_file(Scene{ImageView{pixels, 2, -1, 6, 3}}, 0).size(), 0);
+  EXPECT_FALSE(render_avatar(ImageView{pixels, 2, 2, 6, 3}, 0)) << "a frame not of the avatar's size";
 }
 
 // The file: the frame's BMP image, then the badge's, each readable as bmp_file.h lays it out.
 TEST(AvatarRenderer, FileIsTheTwoBmpImagesBackToBack) {
   std::vector<uint8_t> picture = stripes(40, 30, 3);
-  const AvatarPicture source{ImageView{picture.data(), 40, 30, 120, 3}};
-  const Bytes file = make_avatar_file(source, 0xF0F0F0);
-  const AvatarImages images = *render_avatar(source, 0xF0F0F0);
+  const Scene source{ImageView{picture.data(), 40, 30, 120, 3}};
+  const Bytes file = avatar_file(source, 0xF0F0F0);
+  const AvatarImages images = *avatar_images(source, 0xF0F0F0);
   ASSERT_EQ(file.size(), 67854 + 14994);
   const std::optional<BmpView> frame = view_bmp(ByteSpan{file.data(), 67854});
   const std::optional<BmpView> badge = view_bmp(ByteSpan{file.data() + 67854, 14994});

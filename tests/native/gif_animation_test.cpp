@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "picture/formats/decoders.h"
-#include "picture/formats/shown_picture.h"
+#include "tests/instruments/shown_picture.h"
 #include "picture/imaging/scaler.h"
 #include "tests/native/gif_writer.h"
 

@@ -128,15 +128,14 @@ TEST(GotFileRule, OnlyTheTextAfterTheLastDotCounts) {
   for (const Case& c : cases) EXPECT_EQ(has_picture_extension(c.path), c.accepted) << (c.path ? c.path : "null");
 }
 
-// The open dialog's first entry and the drop's extensions are the table of formats' (and the
-// platform codecs'): a format added to the table is offered and accepted with nothing else
+// The open dialog's first entry and the drop's extensions are the table of formats' (its last row
+// the platform codecs'): a format added to the table is offered and accepted with nothing else
 // changed. The dialog's other entries are the save dialog's three.
 TEST(GotFileRule, FilterAndDropExtensionsComeFromTheTableOfFormats) {
   std::vector<std::string> extensions;
   for (const PictureFormat& format : picture_formats())
     for (const char* const* e = format.extensions; e != format.extensions + kMaxFormatExtensions && *e; ++e)
       extensions.push_back(*e);
-  for (const char* const* e = kPlatformCodecExtensions; *e; ++e) extensions.push_back(*e);
   ASSERT_GE(extensions.size(), 12u);
   std::string patterns;
   for (const std::string& extension : extensions) patterns += (patterns.empty() ? "*." : ";*.") + extension;

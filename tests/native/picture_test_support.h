@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "picture/formats/shown_picture.h"
+#include "tests/instruments/shown_picture.h"
 #include "picture/picture.h"
 
 namespace korvane::test {

@@ -15,7 +15,7 @@
 #include "picture/widgets/badge_button_win32.h"
 #include "picture/imaging/avatar_renderer.h"
 #include "picture/imaging/bmp_file.h"
-#include "picture/imaging/capture_win32.h"
+#include "tests/instruments/capture_win32.h"
 #include "picture/widgets/picture_box_win32.h"
 #include "support/box_window.h"
 #include "support/picture_files.h"

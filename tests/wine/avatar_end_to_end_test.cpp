@@ -13,7 +13,7 @@
 
 #include "assets/badge_picture.h"
 #include "picture/formats/format_table.h"
-#include "picture/formats/shown_picture.h"
+#include "tests/instruments/shown_picture.h"
 #include "picture/formats/wic_win32.h"
 #include "services/date_time.h"
 #include "support/app_driver.h"

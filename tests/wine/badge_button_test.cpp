@@ -6,7 +6,7 @@
 
 #include "assets/badge_picture.h"
 #include "picture/imaging/bmp_file.h"
-#include "picture/imaging/capture_win32.h"
+#include "tests/instruments/capture_win32.h"
 #include "support/test_windows.h"
 #include "win/device_contexts.h"
 #include "win/handles.h"

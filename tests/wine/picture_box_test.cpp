@@ -13,9 +13,9 @@
 
 #include "picture/formats/decoders.h"
 #include "picture/formats/format_table.h"
-#include "picture/formats/shown_picture.h"
+#include "tests/instruments/shown_picture.h"
 #include "picture/imaging/picture_view.h"
-#include "picture/imaging/capture_win32.h"
+#include "tests/instruments/capture_win32.h"
 #include "picture/picture.h"
 #include "picture/widgets/animation_player_win32.h"
 #include "picture/widgets/picture_box.h"
@@ -432,7 +432,9 @@ class SeeThroughThenRed : public Animation {
 };
 
 TEST_F(PictureBoxTest, PlayerComposesSeeThroughFramesOverTheBackgroundAndStopsAfterItsLoops) {
-  AnimationPlayer player(box_->hwnd(), std::make_unique<SeeThroughThenRed>(), Bgr{0, 0xFF, 0});
+  OpenedPicture opened;
+  opened.animation = std::make_unique<SeeThroughThenRed>();
+  AnimationPlayer player(box_->hwnd(), ScenePicture(std::move(opened), Bgr{0, 0xFF, 0}));
   player.start();
   EXPECT_TRUE(wait_for(75, 75, kGreen, 2000)) << "the see-through frame shows the background";
   ASSERT_TRUE(wait_for(75, 75, kRed, 2000));

@@ -1,4 +1,4 @@
-#include "picture/imaging/capture_win32.h"
+#include "tests/instruments/capture_win32.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "picture/widgets/badge_shape.h"
+#include "picture/imaging/picture_shape.h"
 
 #include <gtest/gtest.h>
 
