@@ -4,13 +4,17 @@
 //   korvane-avatar [...] [--jobs N] --out-dir DIR PICTURE...
 //
 // Exit status 0 when every avatar was written, 1 when some picture could not be read, decoded or
-// its avatar written (each named on its own line while the others go on), 2 for a usage error.
+// its avatar written (each named on its own line, with the reason, while the others go on), 2 for
+// a usage error.
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,32 +66,49 @@ constexpr char kUsage[] =
     "Ctrl+R and Ctrl+M show it.\n"
     "\n"
     "With --out-dir, each PICTURE's avatar is DIR/NAME.avatar.bmp, NAME being the picture's file\n"
-    "name without its extension; pictures are made on every core (--jobs N: on N threads), with a\n"
-    "progress line when the error output is a terminal. A picture that cannot be read or decoded\n"
-    "is named on a line of its own and the others go on.\n"
+    "name without its extension; DIR is made, with the folders above it, when it is missing.\n"
+    "Pictures that would get one avatar name (one name in two folders or with two extensions, one\n"
+    "picture given twice; on Windows in any letter case) are told apart in the order given: the\n"
+    "first keeps NAME.avatar.bmp, each later one gets NAME-2.avatar.bmp, NAME-3.avatar.bmp, ...:\n"
+    "the first number whose name no other picture of the batch has. No two pictures ever go to\n"
+    "one file. Pictures are made on every core (--jobs N: on N threads), with a progress line\n"
+    "when the error output is a terminal. A picture that cannot be read, decoded or written is\n"
+    "named on a line of its own with the reason, and the others go on.\n"
+    "\n"
+    "A PICTURE of - is read from standard input, an AVATAR of - is written to standard output\n"
+    "(both as bytes; a file named - is ./-). Standard input has no name, so it takes no --out-dir.\n"
     "\n"
     "Files are replaced whole: a failed write leaves an earlier file as it was.\n"
-    "Exit status: 0 all written, 1 some failed, 2 usage error.\n";
+    "Exit status: 0 all written, 1 some failed, 2 usage error.\n"
+    "\n"
+    "  --help     this text\n"
+    "  --version  the version\n";
 
 constexpr int kAllWritten = 0, kSomeFailed = 1, kUsageError = 2;
 
-int usage_error(const char* why) {
-  std::fprintf(stderr, "korvane-avatar: %s\n%s", why, kUsage);
+constexpr char kStandardStream[] = "-";
+
+// One line on what was wrong, and where to look: the whole help would bury the line.
+int usage_error(const std::string& why) {
+  std::fprintf(stderr, "korvane-avatar: %s\ntry 'korvane-avatar --help'\n", why.c_str());
   return kUsageError;
 }
 
-// What went wrong with one picture, for its error line; null when its avatar was written.
-const char* make_one(const std::string& picture, const std::string& avatar, const AvatarChoice& choice) {
-  Bytes bytes = read_file(picture.c_str());
-  if (bytes.missing()) return "cannot be read";
+// What went wrong with one picture, for its error line; empty when its avatar was written.
+std::string make_one(const std::string& picture, const std::string& avatar, const AvatarChoice& choice) {
+  FileFailure failure;
+  Bytes bytes = picture == kStandardStream ? read_standard_input(&failure) : read_file(picture.c_str(), &failure);
+  if (bytes.missing()) return "cannot be read: " + reason_of(failure);
   DecodeFailure why = DecodeFailure::none;
   bool outside = false;
   const Bytes file =
       avatar_of_picture_file(std::move(bytes), kStandardWindowBackground, &why, choice, &outside);
   if (outside) return "the square does not lie inside the picture";
   if (file.missing()) return why == DecodeFailure::out_of_memory ? "no memory to draw its avatar" : "cannot be decoded";
-  if (!write_file(avatar.c_str(), {file.span()})) return "its avatar cannot be written";
-  return nullptr;
+  const int written = avatar == kStandardStream ? write_standard_output({file.span()}, &failure)
+                                                : write_file(avatar.c_str(), {file.span()}, &failure);
+  if (!written) return "its avatar " + avatar + " cannot be written: " + reason_of(failure);
+  return std::string();
 }
 
 // X,Y,SIZE: three whole numbers below 2^31, the size at least 1.
@@ -118,16 +139,62 @@ bool is_separator(char c) {
 #endif
 }
 
-// DIR/NAME.avatar.bmp for the picture's path.
-std::string avatar_path(const std::string& folder, const std::string& picture) {
+// The picture's file name without its extension.
+std::string name_of(const std::string& picture) {
   size_t start = picture.size();
   while (start > 0 && !is_separator(picture[start - 1])) --start;
   std::string name = picture.substr(start);
   const size_t dot = name.rfind('.');
   if (dot != std::string::npos && dot > 0) name.resize(dot);
-  std::string path = folder;
-  if (!path.empty() && !is_separator(path.back())) path += '/';
-  return path + name + ".avatar.bmp";
+  return name;
+}
+
+// File names ordered as the file system tells them apart: on Windows ordinally in any letter
+// case (the comparison the system documents for file names), elsewhere byte for byte.
+#ifdef _WIN32
+using FileNameKey = std::wstring;
+FileNameKey key_of(const std::string& name) {
+  return wide_of(name.c_str()).value_or(std::wstring(name.begin(), name.end()));
+}
+struct FileNameOrder {
+  bool operator()(const FileNameKey& a, const FileNameKey& b) const {
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_LESS_THAN;
+  }
+};
+#else
+using FileNameKey = std::string;
+FileNameKey key_of(const std::string& name) { return name; }
+using FileNameOrder = std::less<std::string>;
+#endif
+
+// The batch's avatar file names, one per picture and no two alike, by the rule --help states:
+// every picture's own name is held for it, so a number given to a clash never takes a name that
+// a later picture would have had.
+std::vector<std::string> avatar_names(const std::vector<std::string>& pictures) {
+  constexpr char kSuffix[] = ".avatar.bmp";
+  std::vector<std::string> names;
+  std::set<FileNameKey, FileNameOrder> taken, given;
+  std::map<FileNameKey, unsigned, FileNameOrder> next_number;
+  for (const std::string& picture : pictures) taken.insert(key_of(name_of(picture) + kSuffix));
+  for (const std::string& picture : pictures) {
+    const std::string name = name_of(picture);
+    if (given.insert(key_of(name + kSuffix)).second) {
+      names.push_back(name + kSuffix);
+      continue;
+    }
+    unsigned& number = next_number.emplace(key_of(name), 2).first->second;
+    std::string numbered;
+    do numbered = name + "-" + std::to_string(number++) + kSuffix;
+    while (!taken.insert(key_of(numbered)).second);
+    names.push_back(numbered);
+  }
+  return names;
+}
+
+std::string path_in(const std::string& folder, const std::string& name) {
+  if (folder.empty() || is_separator(folder.back())) return folder + name;
+  return folder + '/' + name;
 }
 
 // The lock around the error output, and the workers, on each platform's own threads.
@@ -156,9 +223,12 @@ bool error_output_is_terminal() { return isatty(STDERR_FILENO) != 0; }
 
 class Batch {
  public:
-  Batch(std::vector<std::string> pictures, std::string folder, const AvatarChoice& choice)
+  // Every avatar's name is decided here, before any worker starts: no two workers ever write
+  // one file.
+  Batch(std::vector<std::string> pictures, const std::string& folder, const AvatarChoice& choice)
       : pictures_(std::move(pictures)),
-        folder_(std::move(folder)),
+        avatars_(avatar_names(pictures_)),
+        folder_(folder),
         choice_(choice),
         progress_(error_output_is_terminal()) {}
 
@@ -191,13 +261,13 @@ class Batch {
 
   void work() {
     for (size_t i = next_++; i < pictures_.size(); i = next_++) {
-      const char* problem = make_one(pictures_[i], avatar_path(folder_, pictures_[i]), choice_);
+      const std::string problem = make_one(pictures_[i], path_in(folder_, avatars_[i]), choice_);
       OutputHeld held(output_);
       ++done_;
-      if (problem) {
+      if (!problem.empty()) {
         ++failed_;
         if (progress_) std::fputs("\r\033[K", stderr);
-        std::fprintf(stderr, "korvane-avatar: %s: %s\n", pictures_[i].c_str(), problem);
+        std::fprintf(stderr, "korvane-avatar: %s: %s\n", pictures_[i].c_str(), problem.c_str());
       }
       show_progress();
     }
@@ -211,6 +281,7 @@ class Batch {
   }
 
   const std::vector<std::string> pictures_;
+  const std::vector<std::string> avatars_;  // file names in folder_, one per picture
   const std::string folder_;
   const AvatarChoice choice_;
   const bool progress_;
@@ -233,6 +304,9 @@ int run(const std::vector<std::string>& arguments) {
     const std::string& a = arguments[i];
     if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
+      return kAllWritten;
+    } else if (a == "--version") {
+      std::printf("korvane-avatar %s\n", KORVANE_VERSION);
       return kAllWritten;
     } else if (a == "--out-dir") {
       if (batch || ++i >= arguments.size()) return usage_error("--out-dir needs one folder");
@@ -261,7 +335,7 @@ int run(const std::vector<std::string>& arguments) {
       names.insert(names.end(), arguments.begin() + static_cast<ptrdiff_t>(i) + 1, arguments.end());
       break;
     } else if (a.size() > 1 && a[0] == '-') {
-      return usage_error(("unknown option " + a).c_str());
+      return usage_error("unknown option " + a);
     } else {
       names.push_back(a);
     }
@@ -269,11 +343,21 @@ int run(const std::vector<std::string>& arguments) {
   choice.turn = turn_of_options(degrees, mirror);
   if (batch) {
     if (names.empty() || folder.empty()) return usage_error("--out-dir needs a folder and at least one picture");
+    if (std::find(names.begin(), names.end(), kStandardStream) != names.end())
+      return usage_error("standard input (-) has no name for --out-dir: give it as PICTURE AVATAR");
+    FileFailure failure;
+    if (!make_folders(folder.c_str(), &failure)) {
+      std::fprintf(stderr, "korvane-avatar: %s: the folder cannot be made: %s\n", folder.c_str(),
+                   reason_of(failure).c_str());
+      return kSomeFailed;
+    }
     return Batch(std::move(names), folder, choice).run(jobs > 0 ? jobs : cores());
   }
   if (names.size() != 2 || jobs > 0) return usage_error("give one PICTURE and one AVATAR, or --out-dir");
-  if (const char* problem = make_one(names[0], names[1], choice)) {
-    std::fprintf(stderr, "korvane-avatar: %s: %s\n", names[0].c_str(), problem);
+  const std::string problem = make_one(names[0], names[1], choice);
+  if (!problem.empty()) {
+    const char* shown = names[0] == kStandardStream ? "standard input" : names[0].c_str();
+    std::fprintf(stderr, "korvane-avatar: %s: %s\n", shown, problem.c_str());
     return kSomeFailed;
   }
   return kAllWritten;

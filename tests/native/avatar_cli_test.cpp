@@ -1,6 +1,7 @@
 // korvane-avatar, run as a user runs it: its files against the renderer's avatar of the same
 // pixels (decoded here by ImageMagick where it reads the format as we do), its error lines and
 // exit statuses.
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -24,19 +25,22 @@ std::string tool() {
 struct ToolRun {
   int status = -1;
   std::string errors;
+  ByteVector output;
 };
 
-// Runs korvane-avatar with the arguments (each quoted), its error output into a file.
-ToolRun run_tool(const std::vector<std::string>& arguments) {
+// Runs korvane-avatar with the arguments (each quoted) and, when given, the file as its standard
+// input; its error output and standard output into files.
+ToolRun run_tool(const std::vector<std::string>& arguments, const std::string& input = "") {
   std::string command = "'" + tool() + "'";
   for (const std::string& a : arguments) command += " '" + a + "'";
-  const std::string errors = scratch_path("errors.txt");
-  command += " 2>'" + errors + "' >/dev/null";
+  const std::string errors = scratch_path("errors.txt"), output = scratch_path("output.bin");
+  command += " 2>'" + errors + "' >'" + output + "' <'" + (input.empty() ? "/dev/null" : input) + "'";
   ToolRun run;
   const int raw = std::system(command.c_str());
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   const ByteVector text = read_bytes(errors);
   run.errors.assign(text.begin(), text.end());
+  run.output = read_bytes(output);
   return run;
 }
 
@@ -44,6 +48,16 @@ ToolRun run_tool(const std::vector<std::string>& arguments) {
 ByteVector rendered(const ByteVector& bgr, int32_t width, int32_t height) {
   const Bytes file = avatar_file(Scene{ImageView{bgr.data(), width, height, width * 3, 3}}, kStandardWindowBackground);
   return ByteVector(file.data(), file.data() + file.size());
+}
+
+// The names in a folder (temporary files included).
+size_t entries_in(const std::string& folder) {
+  size_t n = 0;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (const dirent* e = readdir(d)) n += std::string(e->d_name) != "." && std::string(e->d_name) != "..";
+    closedir(d);
+  }
+  return n;
 }
 
 bool exists(const std::string& path) {
@@ -178,7 +192,8 @@ TEST(AvatarCli, BatchNamesThePicturesItCannotReadOrDecodeAndWritesTheOthers) {
   write_bytes(fake, ByteVector{0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3});
   const ToolRun run = run_tool({"--out-dir", folder, good, missing, fake, also});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.errors.find(missing + ": cannot be read\n"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find(missing + ": cannot be read: No such file or directory\n"), std::string::npos)
+      << run.errors;
   EXPECT_NE(run.errors.find(fake + ": cannot be decoded\n"), std::string::npos) << run.errors;
   EXPECT_EQ(run.errors.find('\r'), std::string::npos) << "no progress line off a terminal";
   EXPECT_FALSE(exists(folder + "/fake.avatar.bmp"));
@@ -207,6 +222,7 @@ TEST(AvatarCli, BatchShowsAProgressLineOnATerminal) {
   EXPECT_NE(seen.find("\r2 of 2 pictures, 0 failed"), std::string::npos) << seen;
 }
 
+// One line on what was wrong and one on where to look, not the whole help.
 TEST(AvatarCli, UsageErrorsExitWithTwoAndWriteNothing) {
   const std::string picture = source_picture(), out = scratch_path("usage.avatar.bmp");
   const std::vector<std::vector<std::string>> cases = {
@@ -218,23 +234,135 @@ TEST(AvatarCli, UsageErrorsExitWithTwoAndWriteNothing) {
       {"--bogus", picture, out},
       {"--jobs", "0", "--out-dir", scratch_dir(), picture},
       {"--jobs", "2", picture, out},
+      {"--out-dir", scratch_dir(), picture, "-"},
   };
   for (const std::vector<std::string>& arguments : cases) {
     const ToolRun run = run_tool(arguments);
     EXPECT_EQ(run.status, 2) << arguments.size() << " arguments";
-    EXPECT_NE(run.errors.find("usage: korvane-avatar"), std::string::npos);
+    const size_t first_line = run.errors.find('\n');
+    EXPECT_EQ(run.errors.rfind("korvane-avatar: ", 0), 0u) << run.errors;
+    EXPECT_EQ(run.errors.substr(first_line + 1), "try 'korvane-avatar --help'\n") << run.errors;
   }
   EXPECT_FALSE(exists(out));
-  EXPECT_EQ(run_tool({"--help"}).status, 0);
+  const ToolRun help = run_tool({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(std::string(help.output.begin(), help.output.end()).rfind("usage: korvane-avatar", 0), 0u);
+  EXPECT_TRUE(help.errors.empty()) << help.errors;
 }
 
-TEST(AvatarCli, AReadOnlyTargetIsAnErrorAndKeepsItsContent) {
+// The version printed is the one the build gives the project.
+TEST(AvatarCli, VersionIsTheProjects) {
+  const ByteVector lists = read_bytes(std::string(KORVANE_SOURCE_DIR) + "/CMakeLists.txt");
+  const std::string text(lists.begin(), lists.end());
+  const size_t at = text.find(" VERSION ", text.find("project("));
+  ASSERT_NE(at, std::string::npos);
+  const std::string version = text.substr(at + 9, text.find_first_of(" )", at + 9) - at - 9);
+  const ToolRun run = run_tool({"--version"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(std::string(run.output.begin(), run.output.end()), "korvane-avatar " + version + "\n");
+}
+
+// A batch never gives two pictures one file: clashing names are told apart by a number in the
+// order given, and every file holds its own picture's avatar, also when threads make them.
+TEST(AvatarCli, ClashingAvatarNamesAreToldApart) {
+  const std::string in = scratch_path("clash_in");
+  mkdir(in.c_str(), 0755);
+  mkdir((in + "/one").c_str(), 0755);
+  mkdir((in + "/two").c_str(), 0755);
+  // Each picture a colour of its own, so that a file tells whose avatar it holds.
+  const struct {
+    const char* name;
+    const char* colour;
+  } pictures[] = {{"one/a.bmp", "red"},
+                  {"two/a.bmp", "blue"},
+                  {"one/a.gif", "lime"},
+                  {"one/a-2.bmp", "yellow"},
+                  {"one/b.bmp", "black"}};
+  for (const auto& p : pictures)
+    ASSERT_TRUE(convert("-size 9x7 xc:" + std::string(p.colour) + " '" + in + "/" + p.name + "'"));
+  const struct {
+    const char* name;
+    std::vector<std::string> pictures;
+    std::vector<std::string> avatars;  // in the pictures' order
+  } cases[] = {
+      {"one name in two folders", {"one/a.bmp", "two/a.bmp"}, {"a", "a-2"}},
+      {"one name with two extensions", {"one/a.bmp", "one/a.gif"}, {"a", "a-2"}},
+      {"one picture twice", {"one/a.bmp", "one/a.bmp", "one/b.bmp"}, {"a", "a-2", "b"}},
+      {"a number another picture has by name",
+       {"one/a.bmp", "one/a.gif", "one/a-2.bmp", "two/a.bmp"},
+       {"a", "a-3", "a-2", "a-4"}},
+  };
+  int run_number = 0;
+  for (const auto& c : cases) {
+    for (const char* jobs : {"1", "4"}) {
+      SCOPED_TRACE(std::string(c.name) + ", --jobs " + jobs);
+      const std::string out = scratch_path("clash_out" + std::to_string(run_number++));
+      std::vector<std::string> arguments = {"--jobs", jobs, "--out-dir", out};
+      for (const std::string& p : c.pictures) arguments.push_back(in + "/" + p);
+      const ToolRun run = run_tool(arguments);
+      ASSERT_EQ(run.status, 0) << run.errors;
+      for (size_t i = 0; i < c.pictures.size(); ++i) {
+        const std::string single = scratch_path("clash_single.bmp");
+        ASSERT_EQ(run_tool({in + "/" + c.pictures[i], single}).status, 0);
+        EXPECT_EQ(read_bytes(out + "/" + c.avatars[i] + ".avatar.bmp"), read_bytes(single)) << c.pictures[i];
+      }
+      EXPECT_EQ(entries_in(out), c.pictures.size());
+    }
+  }
+}
+
+// --out-dir makes the folder it names, with the folders above it; where it cannot, one line
+// names the folder and the reason before any picture is made.
+TEST(AvatarCli, MissingOutputFolderIsMade) {
+  const std::string out = scratch_path("made/deeper/still");
+  ASSERT_EQ(run_tool({"--out-dir", out, source_picture()}).status, 0);
+  EXPECT_EQ(entries_in(out), 1u);
+  const std::string file = scratch_path("a_file");
+  write_bytes(file, {1});
+  const ToolRun run = run_tool({"--out-dir", file + "/sub", source_picture()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.errors, "korvane-avatar: " + file + "/sub: the folder cannot be made: Not a directory\n");
+}
+
+// - as PICTURE is standard input, - as AVATAR standard output, each byte for byte.
+TEST(AvatarCli, DashIsTheStandardStreams) {
+  const std::string picture = source_picture(), file = scratch_path("dash.avatar.bmp");
+  ASSERT_EQ(run_tool({picture, file}).status, 0);
+  const ByteVector want = read_bytes(file);
+  const struct {
+    std::vector<std::string> arguments;
+    bool to_output;
+  } cases[] = {{{"-", "-"}, true}, {{picture, "-"}, true}, {{"-", scratch_path("from_input.bmp")}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+    const ToolRun run = run_tool(c.arguments, picture);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(c.to_output ? run.output : read_bytes(c.arguments[1]), want);
+  }
+  const ToolRun empty = run_tool({"-", "-"});
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_EQ(empty.errors, "korvane-avatar: standard input: cannot be read: it is empty\n");
+  EXPECT_TRUE(empty.output.empty());
+}
+
+// Every failure line says why, in the system's words where the system refused.
+TEST(AvatarCli, AFailureLineCarriesItsReason) {
   const std::string target = scratch_path("held.avatar.bmp");
   write_bytes(target, ByteVector{'e', 'a', 'r', 'l', 'i', 'e', 'r'});
   chmod(target.c_str(), 0444);
-  const ToolRun run = run_tool({source_picture(), target});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.errors.find("its avatar cannot be written"), std::string::npos) << run.errors;
+  const std::string nowhere = scratch_path("no-such-folder/x.bmp");
+  const struct {
+    std::string avatar;
+    std::string line;
+  } cases[] = {
+      {target, "its avatar " + target + " cannot be written: it is read-only\n"},
+      {nowhere, "its avatar " + nowhere + " cannot be written: No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = run_tool({source_picture(), c.avatar});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, "korvane-avatar: " + source_picture() + ": " + c.line);
+  }
   EXPECT_EQ(read_bytes(target), (ByteVector{'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
 }
 

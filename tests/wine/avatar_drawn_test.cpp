@@ -263,20 +263,33 @@ TEST(AvatarDrawn, BadgeStaysOverEveryFrameOfAPlayingAnimation) {
   EXPECT_NE(std::count(seen_beside.begin(), seen_beside.end(), 0x0000FF), 0);
 }
 
-// Runs korvane-avatar.exe from the test's folder on one picture; its exit code.
-DWORD run_avatar_tool(const std::string& picture, const std::string& avatar) {
-  std::string command = "\"" + test::program_folder() + "korvane-avatar.exe\" \"" + picture + "\" \"" + avatar + "\"";
+// Runs korvane-avatar.exe from the test's folder with the arguments (each quoted); its exit code,
+// and its error output when asked for. Detached: Wine gives a console program started without a
+// window a console of its own in place of the handles handed to it.
+DWORD run_avatar_tool(const std::vector<std::string>& arguments, std::string* errors = nullptr) {
+  std::string command = "\"" + test::program_folder() + "korvane-avatar.exe\"";
+  for (const std::string& a : arguments) command += " \"" + a + "\"";
+  const std::string errors_file = test::scratch_folder() + "errors.txt";
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  const HANDLE error_output = CreateFileW(test::file_path(errors_file).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                          &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdError = error_output;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                      &process)) {
-    return 0xFFFF;
-  }
+  const BOOL started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr, nullptr,
+                                      &startup, &process);
+  CloseHandle(error_output);
+  if (!started) return 0xFFFF;
   DWORD code = STILL_ACTIVE;
   if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
+  if (errors) {
+    const std::vector<uint8_t> text = test::read_all(errors_file);
+    errors->assign(text.begin(), text.end());
+  }
   return code;
 }
 
@@ -299,7 +312,7 @@ TEST_P(AvatarToolMatchesTheWindow, ByteForByte) {
   ASSERT_FALSE(file.empty());
   const std::string folder = test::scratch_folder();
   test::write_all(folder + "picture", file);
-  ASSERT_EQ(run_avatar_tool(folder + "picture", folder + "avatar.bmp"), 0u);
+  ASSERT_EQ(run_avatar_tool({folder + "picture", folder + "avatar.bmp"}), 0u);
   Scene& scene = Scene::get();
   scene.show(file, 300);
   const Bytes window = scene.box().make_avatar(kStandardWindowBackground);
@@ -311,6 +324,35 @@ TEST_P(AvatarToolMatchesTheWindow, ByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(Pictures, AvatarToolMatchesTheWindow, ::testing::ValuesIn(kToolCases),
                          [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
+
+// On Windows names differing only in letter case are one file: a batch numbers them as it numbers
+// any clash, into an output folder it makes; a failure line ends in the system's own reason.
+TEST(AvatarToolBatch, NamesInAnyLetterCaseNeverShareAFile) {
+  const std::string folder = test::scratch_folder();
+  ASSERT_TRUE(CreateDirectoryW(test::file_path(folder + "one").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(test::file_path(folder + "two").c_str(), nullptr));
+  const std::string first = folder + "one\\Photo.bmp", second = folder + "two\\PHOTO.bmp";
+  test::write_all(first, test::bmp_file_of(test::solid_image(30, 20, 0xCC3311)));
+  test::write_all(second, test::bmp_file_of(test::solid_image(20, 30, 0x1133CC)));
+  // No separator at its end: before the closing quote it would escape the quote.
+  const std::string out = folder + "made\\deeper", missing = folder + "missing.bmp";
+  std::string errors;
+  EXPECT_EQ(run_avatar_tool({"--jobs", "2", "--out-dir", out, first, second, missing}, &errors), 1u) << errors;
+  for (const auto& [picture, avatar] :
+       {std::pair{first, "Photo.avatar.bmp"}, std::pair{second, "PHOTO-2.avatar.bmp"}}) {
+    ASSERT_EQ(run_avatar_tool({picture, folder + "single.bmp"}), 0u);
+    EXPECT_EQ(test::read_all(out + "\\" + avatar), test::read_all(folder + "single.bmp")) << avatar;
+  }
+  const std::string start = "korvane-avatar: " + missing + ": cannot be read: ";
+  ASSERT_EQ(errors.compare(0, start.size(), start), 0) << errors;
+  // The reason on the rest of the one line (the C library ends it with CR LF on Windows).
+  const std::string reason = errors.substr(start.size(), errors.size() - start.size() - 2);
+  EXPECT_EQ(errors.substr(errors.size() - 2), "\r\n");
+  EXPECT_FALSE(reason.empty()) << errors;
+  EXPECT_EQ(reason.find_first_of("\r\n"), std::string::npos) << errors;
+  EXPECT_NE(reason.back(), '.') << errors;
+  EXPECT_EQ(reason.find("system error"), std::string::npos) << errors;
+}
 
 }  // namespace
 }  // namespace korvane
