@@ -6,8 +6,6 @@
 #include "app/fatal_report_win32.h"
 #include "app/main_window_win32.h"
 #include "app/window_definition.h"
-#include "picture/formats/format_table.h"
-#include "picture/formats/wic_win32.h"
 #include "win/com.h"
 #include "win/wide_text.h"
 
@@ -58,8 +56,6 @@ int run_program(HINSTANCE) {
 
   state.ole = std::make_unique<OleSession>();
   make_executable_folder_current();
-  // Pictures none of the table's formats reads go to the system's own codecs.
-  install_platform_decoder(decode_with_platform);
 
   std::optional<WindowDefinition> definition = read_window_definition(stored_window_definition());
   if (!definition || !handler_references_bound(*definition)) fatal_error_report("载入窗口模板数据段出错!");

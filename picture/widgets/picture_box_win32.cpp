@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "picture/formats/format_table.h"
+#include "picture/formats/wic_win32.h"
 #include "picture/imaging/compose.h"
 #include "picture/imaging/picture_view.h"
 #include "picture/imaging/reduced_copies.h"
@@ -282,6 +283,8 @@ PictureBox::~PictureBox() = default;
 std::unique_ptr<PictureBox> PictureBox::create(ByteSpan settings_record, const ControlPlace& place, HWND parent) {
   std::optional<PictureBoxSettings> settings = parse_picture_box_settings(settings_record);
   if (!settings) return nullptr;
+  // The box opens what none of the table's formats reads with the system's own codecs.
+  install_platform_decoder(decode_with_platform);
   std::unique_ptr<PictureBox> box(new PictureBox());
   box->state_ = std::make_unique<State>(*settings);
   if (!box->state_->create(place, parent)) return nullptr;

@@ -2,17 +2,12 @@
 
 #include <optional>
 
-#include "picture/formats/format_table.h"
-#include "picture/formats/wic_win32.h"
 #include "picture/imaging/bmp_file.h"
 #include "tests/instruments/capture_win32.h"
 #include "values/bytes.h"
 
 namespace korvane::test {
 namespace {
-
-// The boxes here open pictures as the program's do: the system's own codecs last.
-[[maybe_unused]] const bool platform_decoder_installed = (install_platform_decoder(decode_with_platform), true);
 
 
 constexpr char kParentClass[] = "KorvaneTestParent";
