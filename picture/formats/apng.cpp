@@ -4,6 +4,7 @@
 // picture. Each step hands one frame to libpng as a stream of its own: the file's header with the
 // frame's size, its palette and transparency chunks, and the frame's data chunks retitled IDAT.
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -170,14 +171,14 @@ bool read_control(ByteSpan data, const PngHeader& header, Frame& frame) {
   return true;
 }
 
-std::unique_ptr<Animation> no_animation(DecodeFailure* why, DecodeFailure reason) {
+std::unique_ptr<PngAnimation> no_animation(DecodeFailure* why, DecodeFailure reason) {
   if (why) *why = reason;
   return nullptr;
 }
 
-}  // namespace
-
-std::unique_ptr<Animation> open_png_animation(ByteSpan bytes, DecodeFailure* why) {
+// The animation of a file with intact animation chunks, whatever its frame count; null with the
+// reason otherwise.
+std::unique_ptr<PngAnimation> open_frames(ByteSpan bytes, DecodeFailure* why) {
   clear_failure(why);
   PngHeader header;
   PngChunk chunk;
@@ -251,7 +252,6 @@ std::unique_ptr<Animation> open_png_animation(ByteSpan bytes, DecodeFailure* why
   if (walker.cut_short()) return no_animation(why, DecodeFailure::truncated);
   if (frames.empty() || frames.back().data_chunks == 0 || frames.size() != declared_frames)
     return no_animation(why, broken);
-  if (frames.size() < 2) return no_animation(why, DecodeFailure::unrecognised);  // a still: decode_png shows it
   if ((!palette.empty() && !PngChunk{0, {}, palette}.crc_matches()) ||
       (!transparency.empty() && !PngChunk{0, {}, transparency}.crc_matches()))
     return no_animation(why, broken);
@@ -280,6 +280,27 @@ std::unique_ptr<Animation> open_png_animation(ByteSpan bytes, DecodeFailure* why
   }
   if (animation->opaque_pixels_ && !cleared) animation->animation_canvas().promise_opaque_frames();
   return animation;
+}
+
+}  // namespace
+
+std::unique_ptr<Animation> open_png_animation(ByteSpan bytes, DecodeFailure* why) {
+  std::unique_ptr<PngAnimation> animation = open_frames(bytes, why);
+  if (animation && animation->frames.size() < 2) return no_animation(why, DecodeFailure::unrecognised);  // a still
+  return animation;
+}
+
+std::optional<StillPicture> png_lone_frame(ByteSpan bytes) {
+  std::unique_ptr<PngAnimation> animation = open_frames(bytes, nullptr);
+  if (!animation || animation->frames.size() != 1 || animation->frames[0].from_idat || !animation->step())
+    return std::nullopt;
+  StillPicture picture;
+  picture.width = animation->canvas().width;
+  picture.height = animation->canvas().height;
+  picture.channels = 4;
+  picture.orientation = animation->orientation();
+  picture.pixels = animation->animation_canvas().take_pixels();
+  return picture;
 }
 
 }  // namespace korvane
