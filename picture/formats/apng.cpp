@@ -4,6 +4,7 @@
 // picture. Each step hands one frame to libpng as a stream of its own: the file's header with the
 // frame's size, its palette and transparency chunks, and the frame's data chunks retitled IDAT.
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -15,8 +16,8 @@
 namespace korvane {
 namespace {
 
-enum Dispose : uint8_t { kDisposeNone = 0, kDisposeBackground = 1, kDisposePrevious = 2 };
-enum Blend : uint8_t { kBlendSource = 0, kBlendOver = 1 };
+enum PngDispose : uint8_t { kDisposeNone = 0, kDisposeBackground = 1, kDisposePrevious = 2 };
+enum PngBlend : uint8_t { kBlendSource = 0, kBlendOver = 1 };
 
 constexpr size_t kControlSize = 26;  // fcTL
 constexpr size_t kHeaderChunkSize = 25;
@@ -31,7 +32,7 @@ struct Frame {
   size_t first_data = 0;  // file offset of its first data chunk
   size_t data_chunks = 0;
   uint64_t data_bytes = 0;
-  bool from_idat = false;  // the default image is this frame
+  bool from_idat = false;       // the default image is this frame
   bool decoded_before = false;  // its data's checksum matched once: later plays skip the sum
 };
 
@@ -41,95 +42,61 @@ uint32_t delay_of(uint16_t numerator, uint16_t denominator) {
   return ms == 0 ? kZeroDelayMs : ms;
 }
 
-// Decoded frames land here, rows of width * 4 bytes.
+// Decoded frames land in the canvas's frame rows.
 class FrameTarget : public PngRowsTarget {
  public:
+  explicit FrameTarget(AnimationCanvas& canvas) : canvas_(canvas) {}
   uint8_t* rows(uint32_t width, uint32_t height, int channels, ptrdiff_t& stride, DecodeFailure& why) override {
-    const uint64_t size = uint64_t{width} * height * 4;
     if (channels != 4 || width != expected_width || height != expected_height) {
       why = DecodeFailure::bad_data;
       return nullptr;
     }
-    if (block.size < size) {
-      block = allocate_pixel_block(size);
-      if (!block.bytes) {
-        why = DecodeFailure::out_of_memory;
-        return nullptr;
-      }
-    }
+    uint8_t* rows = canvas_.frame_rows(int32_t(width), int32_t(height));
+    if (!rows) why = DecodeFailure::out_of_memory;
     stride = ptrdiff_t(width) * 4;
-    return block.bytes.get();
+    return rows;
   }
   uint32_t expected_width = 0;
   uint32_t expected_height = 0;
-  PixelBlock block;
-};
 
-// Straight-alpha "over" of one BGRA pixel onto another.
-void blend_over(const uint8_t* src, uint8_t* dst) {
-  const uint32_t sa = src[3];
-  if (sa == 255 || dst[3] == 0) {
-    std::memcpy(dst, src, 4);
-    return;
-  }
-  if (sa == 0) return;
-  const uint32_t da = dst[3];
-  const uint32_t under = da * (255 - sa);  // the canvas's share, times 255
-  const uint32_t out_a255 = sa * 255 + under;
-  for (int c = 0; c < 3; ++c) dst[c] = uint8_t((src[c] * sa * 255 + dst[c] * under + out_a255 / 2) / out_a255);
-  dst[3] = uint8_t((out_a255 + 127) / 255);
-}
+ private:
+  AnimationCanvas& canvas_;
+};
 
 class PngAnimation : public Animation {
  public:
-  PngAnimation(ByteSpan file, const PngHeader& header, ByteSpan ihdr_data, PixelBlock canvas)
-      : file_(file), header_(header), canvas_(std::move(canvas)) {
+  PngAnimation(ByteSpan file, ByteSpan ihdr_data, AnimationCanvas canvas)
+      : file_(file), canvas_(std::move(canvas)), frame_(canvas_) {
     store_be32(ihdr_chunk_, 13);
     std::memcpy(ihdr_chunk_ + 4, "IHDR", 4);
     std::memcpy(ihdr_chunk_ + 8, ihdr_data.data, 13);
   }
 
-  ImageView canvas() const override {
-    return ImageView{canvas_.bytes.get(), int32_t(header_.width), int32_t(header_.height), ptrdiff_t(header_.width) * 4,
-                     4};
-  }
+  ImageView canvas() const override { return canvas_.view(); }
   bool step() override;
-  const CanvasChange& last_change() const override { return last_change_; }
+  const CanvasChange& last_change() const override { return canvas_.change(); }
   uint32_t delay_ms() const override { return delay_ms_; }
   uint32_t loop_count() const override { return plays_; }
   int orientation() const override { return orientation_; }
-  // Once the first frame has covered the canvas, frames with no alpha that are never cleared
-  // away leave every pixel opaque.
-  bool opaque() const override { return opaque_frames_ && played_; }
+  bool opaque() const override { return canvas_.opaque(); }
+  AnimationCanvas& animation_canvas() { return canvas_; }
 
   ByteSpan palette_chunk, transparency_chunk;  // whole chunks, or empty
   std::vector<Frame> frames;
   uint32_t plays_ = 0;
   int orientation_ = 1;
-  bool opaque_frames_ = false;
+  bool opaque_pixels_ = false;  // no sample of any frame can be see-through
 
  private:
   bool decode(Frame& frame);
-  uint8_t* canvas_at(int32_t x, int32_t y) { return canvas_.bytes.get() + (size_t(y) * header_.width + size_t(x)) * 4; }
-  void clear(const PixelRect& area);
-  void copy_area(const PixelRect& area, bool into_saved);
-  void draw(const Frame& frame);  // the decoded frame onto its area, by its blend rule
-  // Whether the frame's pixels replace the canvas's: "source", or "over" with nothing see-through.
-  bool replaces(const Frame& frame) const { return frame.blend == kBlendSource || opaque_frames_; }
 
   ByteSpan file_;
-  PngHeader header_;
-  PixelBlock canvas_;
+  AnimationCanvas canvas_;
   uint8_t ihdr_chunk_[kHeaderChunkSize] = {};  // CRC left zero: the stream's CRCs are not read
   FrameTarget frame_;
-  PixelBlock saved_;  // the area a "previous" disposal puts back
   std::vector<ByteSpan> pieces_;
   std::vector<uint8_t> framing_;
   size_t next_ = 0;
-  bool played_ = false;
-  uint8_t pending_dispose_ = kDisposeNone;
-  PixelRect pending_area_;
-  CanvasChange last_change_;
   uint32_t delay_ms_ = kZeroDelayMs;
 };
 
@@ -168,83 +135,24 @@ bool PngAnimation::decode(Frame& frame) {
   return true;
 }
 
-void PngAnimation::clear(const PixelRect& area) {
-  for (int32_t y = area.top; y < area.bottom; ++y)
-    std::memset(canvas_at(area.left, y), 0, size_t(area.right - area.left) * 4);
-}
-
-void PngAnimation::copy_area(const PixelRect& area, bool into_saved) {
-  const size_t row = size_t(area.right - area.left) * 4;
-  for (int32_t y = area.top; y < area.bottom; ++y) {
-    uint8_t* saved = saved_.bytes.get() + size_t(y - area.top) * row;
-    if (into_saved)
-      std::memcpy(saved, canvas_at(area.left, y), row);
-    else
-      std::memcpy(canvas_at(area.left, y), saved, row);
-  }
-}
-
-void PngAnimation::draw(const Frame& frame) {
-  const PixelRect& area = frame.area;
-  const size_t width = size_t(area.right - area.left);
-  const bool copy = replaces(frame);
-  for (int32_t y = area.top; y < area.bottom; ++y) {
-    const uint8_t* src = frame_.block.bytes.get() + size_t(y - area.top) * width * 4;
-    uint8_t* dst = canvas_at(area.left, y);
-    if (copy)
-      std::memcpy(dst, src, width * 4);
-    else
-      for (size_t x = 0; x < width; ++x) blend_over(src + x * 4, dst + x * 4);
-  }
-}
-
 bool PngAnimation::step() {
-  last_change_ = CanvasChange{};
-  if (frames.empty() || !canvas_.bytes) return false;
+  canvas_.begin_step();
+  if (frames.empty()) return false;
   const size_t index = next_;
   next_ = (next_ + 1) % frames.size();
   Frame& frame = frames[index];
   // A frame that does not decode changes nothing; the disposal before it waits for the next.
   if (!decode(frame)) return false;
-
-  if (index == 0) {  // each play starts on a clear canvas
-    if (played_) {
-      const PixelRect whole{0, 0, int32_t(header_.width), int32_t(header_.height)};
-      clear(whole);
-      last_change_.restored = whole;
-    }
-    played_ = true;
-  } else if (pending_dispose_ == kDisposeBackground) {
-    clear(pending_area_);
-    last_change_.restored = pending_area_;
-  } else if (pending_dispose_ == kDisposePrevious) {
-    copy_area(pending_area_, false);
-    last_change_.restored = pending_area_;
-  }
-
-  const PixelRect& area = frame.area;
-  const size_t width = size_t(area.right - area.left);
-  uint8_t dispose = frame.dispose;
-  if (dispose == kDisposePrevious && index == 0) dispose = kDisposeBackground;  // nothing before it
-  if (dispose == kDisposePrevious) {
-    const uint64_t size = uint64_t{width} * uint32_t(area.bottom - area.top) * 4;
-    if (saved_.size < size) saved_ = allocate_pixel_block(size);
-    if (saved_.bytes)
-      copy_area(area, true);
-    else
-      dispose = kDisposeNone;  // no memory to keep it: the frame stays
-  }
-  const bool whole = area.left == 0 && area.top == 0 && uint32_t(area.right) == header_.width &&
-                     uint32_t(area.bottom) == header_.height;
-  if (whole && replaces(frame) && frame_.block.size == canvas_.size) {
-    // The frame replaces the whole canvas and becomes it; the old canvas holds the next frame.
-    std::swap(frame_.block, canvas_);
-  } else {
-    draw(frame);
-  }
-  last_change_.drawn = area;
-  pending_dispose_ = dispose;
-  pending_area_ = area;
+  if (index == 0)
+    canvas_.begin_play();
+  else
+    canvas_.dispose_last_frame();
+  Disposal disposal = frame.dispose == kDisposeBackground ? Disposal::clear
+                      : frame.dispose == kDisposePrevious ? Disposal::restore
+                                                          : Disposal::keep;
+  if (disposal == Disposal::restore && index == 0) disposal = Disposal::clear;  // nothing before it
+  canvas_.draw_frame(
+      FrameRules{frame.area, disposal, frame.blend == kBlendOver ? Blend::over : Blend::replace, opaque_pixels_});
   delay_ms_ = frame.delay_ms;
   return true;
 }
@@ -263,14 +171,14 @@ bool read_control(ByteSpan data, const PngHeader& header, Frame& frame) {
   return true;
 }
 
-std::unique_ptr<Animation> no_animation(DecodeFailure* why, DecodeFailure reason) {
+std::unique_ptr<PngAnimation> no_animation(DecodeFailure* why, DecodeFailure reason) {
   if (why) *why = reason;
   return nullptr;
 }
 
-}  // namespace
-
-std::unique_ptr<Animation> open_png_animation(ByteSpan bytes, DecodeFailure* why) {
+// The animation of a file with intact animation chunks, whatever its frame count; null with the
+// reason otherwise.
+std::unique_ptr<PngAnimation> open_frames(ByteSpan bytes, DecodeFailure* why) {
   clear_failure(why);
   PngHeader header;
   PngChunk chunk;
@@ -344,7 +252,6 @@ std::unique_ptr<Animation> open_png_animation(ByteSpan bytes, DecodeFailure* why
   if (walker.cut_short()) return no_animation(why, DecodeFailure::truncated);
   if (frames.empty() || frames.back().data_chunks == 0 || frames.size() != declared_frames)
     return no_animation(why, broken);
-  if (frames.size() < 2) return no_animation(why, DecodeFailure::unrecognised);  // a still: decode_png shows it
   if ((!palette.empty() && !PngChunk{0, {}, palette}.crc_matches()) ||
       (!transparency.empty() && !PngChunk{0, {}, transparency}.crc_matches()))
     return no_animation(why, broken);
@@ -353,25 +260,47 @@ std::unique_ptr<Animation> open_png_animation(ByteSpan bytes, DecodeFailure* why
                                                 uint32_t(frame.area.bottom - frame.area.top));
     if (!png_data_can_back(frame.data_bytes, inflated)) return no_animation(why, broken);
   }
-  const uint64_t canvas_size = uint64_t{header.width} * header.height * 4;
-  PixelBlock canvas = allocate_pixel_block(canvas_size);
-  if (!canvas.bytes) return no_animation(why, DecodeFailure::out_of_memory);
-  std::memset(canvas.bytes.get(), 0, canvas.size);  // transparent black, as each play starts
-  auto animation = std::make_unique<PngAnimation>(bytes, header, ihdr_data, std::move(canvas));
+  // Transparent black, as each play starts.
+  std::optional<AnimationCanvas> canvas =
+      AnimationCanvas::make(int32_t(header.width), int32_t(header.height), 0, OverArithmetic::exact);
+  if (!canvas) return no_animation(why, DecodeFailure::out_of_memory);
+  auto animation = std::make_unique<PngAnimation>(bytes, ihdr_data, std::move(*canvas));
   animation->palette_chunk = palette;
   animation->transparency_chunk = transparency;
   animation->frames = std::move(frames);
   animation->plays_ = plays;
   animation->orientation_ = orientation;
-  // Grey or colour samples with no transparency chunk, and no frame that clears its area (the
-  // first frame's "previous" clears it as well).
-  bool opaque = (header.colour_type == 0 || header.colour_type == 2) && transparency.empty();
+  // Grey or colour samples with no transparency chunk; the canvas stays opaque if, besides, no
+  // frame clears its area (the first frame's "previous" clears it as well).
+  animation->opaque_pixels_ = (header.colour_type == 0 || header.colour_type == 2) && transparency.empty();
+  bool cleared = false;
   for (size_t i = 0; i < animation->frames.size(); ++i) {
     const uint8_t dispose = animation->frames[i].dispose;
-    if (dispose == kDisposeBackground || (dispose == kDisposePrevious && i == 0)) opaque = false;
+    cleared |= dispose == kDisposeBackground || (dispose == kDisposePrevious && i == 0);
   }
-  animation->opaque_frames_ = opaque;
+  if (animation->opaque_pixels_ && !cleared) animation->animation_canvas().promise_opaque_frames();
   return animation;
+}
+
+}  // namespace
+
+std::unique_ptr<Animation> open_png_animation(ByteSpan bytes, DecodeFailure* why) {
+  std::unique_ptr<PngAnimation> animation = open_frames(bytes, why);
+  if (animation && animation->frames.size() < 2) return no_animation(why, DecodeFailure::unrecognised);  // a still
+  return animation;
+}
+
+std::optional<StillPicture> png_lone_frame(ByteSpan bytes) {
+  std::unique_ptr<PngAnimation> animation = open_frames(bytes, nullptr);
+  if (!animation || animation->frames.size() != 1 || animation->frames[0].from_idat || !animation->step())
+    return std::nullopt;
+  StillPicture picture;
+  picture.width = animation->canvas().width;
+  picture.height = animation->canvas().height;
+  picture.channels = 4;
+  picture.orientation = animation->orientation();
+  picture.pixels = animation->animation_canvas().take_pixels();
+  return picture;
 }
 
 }  // namespace korvane

@@ -5,33 +5,42 @@
 #include "picture/formats/decoders.h"
 
 namespace korvane {
+namespace {
+
+constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF;
+constexpr uint32_t kOpaque = 0xFF000000;
+
+// Codes 8 and 12 both put back what the frame covered: code 8 paints no background colour.
+// Every other code, the reserved ones included, leaves the frame in place.
+Disposal disposal_of(uint32_t code) { return code == 8 || code == 12 ? Disposal::restore : Disposal::keep; }
+
+}  // namespace
 
 bool GifAnimation::step() {
   if (!canvas_tried_) {
     canvas_tried_ = true;
-    canvas_ = GifCanvas::make(stream_.screen_width, stream_.screen_height);
+    canvas_ = AnimationCanvas::make(stream_.screen_width, stream_.screen_height, kOpaqueWhite, OverArithmetic::exact);
   }
-  last_change_ = CanvasChange{};
-  // Codes 8 and 12 both put back what the frame covered; code 8 paints no background colour.
   if (canvas_) {
-    last_change_.restored = canvas_->saved_area();
-    canvas_->restore_saved_area();
+    canvas_->begin_step();
+    canvas_->dispose_last_frame();
   }
   // Only the disposal is reset per frame; transparency and delay carry over from the last
   // graphic control extension when a frame has none of its own.
   stream_.disposal_code = 0;
   if (!next_gif_frame(stream_, frame_, &last_failure_)) return false;
   if (!canvas_) return true;
-  const uint32_t disposal = stream_.disposal_code;
-  if (disposal == 8 || disposal == 12) {
-    canvas_->save_area(stream_.frame_left, stream_.frame_top, frame_.width, frame_.height);
+  // The key is a colour, not an index: every table entry of that colour is see-through.
+  const uint32_t key = uint32_t{stream_.key_red} << 16 | uint32_t{stream_.key_green} << 8 | stream_.key_blue;
+  for (int i = 0; i < 256; ++i) {
+    const uint8_t* e = frame_.palette[i];
+    const uint32_t colour = uint32_t{e[2]} << 16 | uint32_t{e[1]} << 8 | e[0];
+    colours_[i] = stream_.transparency && colour == key ? colour : colour | kOpaque;
   }
-  std::optional<uint32_t> key;
-  if (stream_.transparency) {
-    key = uint32_t{stream_.key_red} << 16 | uint32_t{stream_.key_green} << 8 | stream_.key_blue;
-  }
-  canvas_->draw_frame(frame_, stream_.frame_left, stream_.frame_top, key);
-  last_change_.drawn = canvas_->area_on_canvas(stream_.frame_left, stream_.frame_top, frame_.width, frame_.height);
+  const int32_t left = stream_.frame_left, top = stream_.frame_top;
+  const FrameRules rules{PixelRect{left, top, left + frame_.width, top + frame_.height},
+                         disposal_of(stream_.disposal_code), Blend::over};
+  canvas_->draw_frame(rules, IndexedFrame{frame_.indices.get(), frame_.stride, colours_});
   return true;
 }
 

@@ -1,9 +1,9 @@
-// A GIF as an animation: the stream state of gif.h and the canvas of canvas.h on which its
-// frames are composed, with the saved area of the last frame. One frame step restores what the
-// previous frame's disposal asks for, decodes the next frame from the compressed stream and
-// composes it; no decoded frames are kept besides the canvas. The first step makes the canvas
-// (opaque white, the screen's size); the walker never ends a stream, so neither do the steps,
-// and loop counts are not read: a GIF plays for ever.
+// A GIF as an animation: the stream state of gif.h, and the animation canvas on which its frames
+// are composed. One frame step restores what the previous frame's disposal asks for, decodes the
+// next frame from the compressed stream and hands it to the canvas; no decoded frames are kept
+// besides the canvas. The first step makes the canvas (opaque white, the screen's size); the
+// walker never ends a stream, so neither do the steps, and loop counts are not read: a GIF plays
+// for ever.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -11,7 +11,7 @@
 
 #include "picture/formats/gif.h"
 #include "picture/formats/picture_format.h"
-#include "picture/imaging/canvas.h"
+#include "picture/imaging/animation_canvas.h"
 
 namespace korvane {
 
@@ -26,16 +26,16 @@ class GifAnimation : public Animation {
   // One frame: undo the last frame's disposal, take the next frame from the walker and compose
   // it. False when the walker gave no frame (only the restore may then have changed the canvas).
   bool step() override;
-  const CanvasChange& last_change() const override { return last_change_; }
+  const CanvasChange& last_change() const override { return canvas_ ? canvas_->change() : no_change_; }
   // Its delay in milliseconds, 0 standing for 50.
   uint32_t delay_ms() const override;
   uint32_t loop_count() const override { return 0; }
-  bool opaque() const override { return true; }
+  bool opaque() const override { return true; }  // a white canvas, and frames without alpha
 
   // Why the last step gave no frame (none after a frame).
   DecodeFailure last_failure() const { return last_failure_; }
   bool has_canvas() const { return canvas_.has_value(); }
-  const GifCanvas* gif_canvas() const { return canvas_ ? &*canvas_ : nullptr; }
+  const AnimationCanvas* animation_canvas() const { return canvas_ ? &*canvas_ : nullptr; }
   // Hands the canvas's pixels over; the animation has no canvas afterwards.
   PixelBlock take_canvas_pixels();
   const GifStream& stream() const { return stream_; }
@@ -44,8 +44,9 @@ class GifAnimation : public Animation {
   GifStream stream_;
   GifFrame frame_;
   bool canvas_tried_ = false;
-  std::optional<GifCanvas> canvas_;
-  CanvasChange last_change_;
+  std::optional<AnimationCanvas> canvas_;
+  CanvasChange no_change_;
+  uint32_t colours_[256] = {};
   DecodeFailure last_failure_ = DecodeFailure::none;
 };
 

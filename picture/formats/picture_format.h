@@ -6,16 +6,16 @@
 // expanded inside the decoder; composing see-through pixels over a background is the widget's
 // job, done once. The pixels stay as stored: `orientation` says how to turn them (orientation.h).
 //
-// Animation: a walker that composes frame after frame on a canvas of its own (4 bytes a pixel:
-// blue, green, red, alpha, rows top-down), saying what each step changed and how long the frame
-// stays. A still picture needs none; a format that can animate gives one only for a file that
-// really holds more than one frame. An animation borrows the bytes it was opened on: they must
-// outlive it.
+// Animation: a walker that composes frame after frame on an animation canvas of its own
+// (animation_canvas.h: 4 bytes a pixel, blue, green, red, alpha, rows top-down), saying what each
+// step changed and how long the frame stays. A still picture needs none; a format that can animate gives one only for a
+// file that really holds more than one frame. An animation borrows the bytes it was opened on: they must outlive it.
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <optional>
 
+#include "picture/imaging/animation_canvas.h"
 #include "picture/imaging/image_view.h"
 #include "picture/picture.h"
 #include "values/bytes.h"
@@ -31,15 +31,6 @@ struct StillPicture {
   ImageView view() const {
     return ImageView{pixels.bytes.get(), width, height, static_cast<ptrdiff_t>(width) * channels, channels};
   }
-};
-
-// The canvas areas one step changed: what it put back of the frame before (restoring disposals)
-// and where it drew its frame, each clipped to the canvas and empty when there is none. Two
-// rectangles rather than the one around both: a small frame far from the last one changes little.
-struct CanvasChange {
-  PixelRect restored;
-  PixelRect drawn;
-  bool empty() const { return restored.empty() && drawn.empty(); }
 };
 
 // Not thread-safe: a player holds its canvas lock around step() and every use of canvas().

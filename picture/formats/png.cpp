@@ -43,16 +43,20 @@ std::optional<StillPicture> decode_png(ByteSpan bytes, DecodeFailure* why) {
   // One walk over the chunk headers: the compressed data there is, and the orientation.
   uint64_t compressed = 0;
   int orientation = 1;
-  bool exif_seen = false;
+  bool exif_seen = false, animated = false;
   PngChunkWalker walker(bytes);
   while (walker.next(chunk)) {
-    if (chunk.type == png_chunk_type("IDAT")) {
+    if (chunk.type == png_chunk_type("acTL")) {
+      animated = true;
+    } else if (chunk.type == png_chunk_type("IDAT")) {
       compressed += chunk.data.size;
     } else if (chunk.type == png_chunk_type("eXIf") && !exif_seen) {
       exif_seen = true;
       orientation = png_exif_orientation(chunk.data);
     }
   }
+  if (animated)
+    if (std::optional<StillPicture> frame = png_lone_frame(bytes)) return frame;
   if (compressed == 0) return refuse(why, walker.cut_short() ? DecodeFailure::truncated : DecodeFailure::no_pixels);
   if (!png_data_can_back(compressed, png_inflated_size(header, header.width, header.height)))
     return refuse(why, walker.cut_short() ? DecodeFailure::truncated : DecodeFailure::too_large);

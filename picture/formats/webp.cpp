@@ -114,56 +114,43 @@ VP8StatusCode decode_into(ByteSpan bitstream, WEBP_CSP_MODE mode, int32_t width,
   return status;
 }
 
-// Straight (not premultiplied) alpha: `source` over `target`, both blue, green, red, alpha.
-// The arithmetic is libwebp's own animation decoder's, so that frames compose as its tools show.
-void blend_pixel(const uint8_t* source, uint8_t* target) {
-  const uint32_t source_alpha = source[3];
-  if (source_alpha == 0) return;
-  const uint32_t target_weight = (target[3] * (256 - source_alpha)) >> 8;
-  const uint32_t alpha = source_alpha + target_weight;
-  const uint32_t scale = (uint32_t{1} << 24) / alpha;
-  for (int c = 0; c < 3; ++c)
-    target[c] = static_cast<uint8_t>(((source[c] * source_alpha + target[c] * target_weight) * scale) >> 24);
-  target[3] = static_cast<uint8_t>(alpha);
+// A lossy frame with no alpha chunk: every pixel it decodes to is opaque. (A lossless one may
+// hold alpha whatever its header's hint says.)
+bool lossy_without_alpha(const WebPIterator& frame) {
+  return !frame.has_alpha && frame.fragment.size >= 4 && std::memcmp(frame.fragment.bytes, "VP8 ", 4) == 0;
 }
 
 // Frames composed one step at a time on a canvas of the demuxer's size. Frame numbers are the
 // demuxer's, from 1.
 class WebpAnimation final : public Animation {
  public:
-  WebpAnimation(DemuxOwner demux, int32_t width, int32_t height, PixelBlock canvas)
+  WebpAnimation(DemuxOwner demux, AnimationCanvas canvas)
       : demux_(std::move(demux)),
-        width_(width),
-        height_(height),
+        width_(canvas.width()),
+        height_(canvas.height()),
         frame_count_(static_cast<int>(WebPDemuxGetI(demux_.get(), WEBP_FF_FRAME_COUNT))),
         loop_count_(WebPDemuxGetI(demux_.get(), WEBP_FF_LOOP_COUNT)),
         orientation_(orientation_of(demux_.get())),
         canvas_(std::move(canvas)) {}
 
-  ImageView canvas() const override {
-    return ImageView{canvas_.bytes.get(), width_, height_, static_cast<ptrdiff_t>(width_) * 4, 4};
-  }
+  ImageView canvas() const override { return canvas_.view(); }
   bool step() override;
-  const CanvasChange& last_change() const override { return last_change_; }
+  const CanvasChange& last_change() const override { return canvas_.change(); }
   uint32_t delay_ms() const override { return delay_ms_; }
   uint32_t loop_count() const override { return loop_count_; }
   int orientation() const override { return orientation_; }
-  // Once the first frame has covered the canvas, lossy frames with no alpha that are never
-  // cleared away leave every pixel opaque.
-  bool opaque() const override { return opaque_frames_ && drawn_once_; }
-  void set_opaque_frames(bool opaque) { opaque_frames_ = opaque; }
+  bool opaque() const override { return canvas_.opaque(); }
+  AnimationCanvas& animation_canvas() { return canvas_; }
 
   int frame_count() const { return frame_count_; }
   DecodeFailure failure() const { return failure_; }
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
-  PixelBlock take_canvas() { return std::move(canvas_); }
+  PixelBlock take_canvas() { return canvas_.take_pixels(); }
 
  private:
-  // Decodes the frame into frame_; its area on the canvas in `area`.
+  // Decodes the frame into the canvas's frame rows; its area on the canvas in `area`.
   bool decode_frame(const WebPIterator& frame, PixelRect& area);
-  void clear(const PixelRect& area);
-  void compose(const WebPIterator& frame, const PixelRect& area);
 
   DemuxOwner demux_;
   int32_t width_;
@@ -171,13 +158,8 @@ class WebpAnimation final : public Animation {
   int frame_count_;
   uint32_t loop_count_;
   int orientation_;
-  PixelBlock canvas_;
-  PixelBlock frame_;  // the frame being composed, kept between steps and grown when needed
+  AnimationCanvas canvas_;
   int next_frame_ = 1;
-  bool drawn_once_ = false;
-  bool opaque_frames_ = false;
-  PixelRect disposed_area_;  // where the last frame asked to be cleared after its time
-  CanvasChange last_change_;
   uint32_t delay_ms_ = 0;
   DecodeFailure failure_ = DecodeFailure::none;
 };
@@ -190,16 +172,13 @@ bool WebpAnimation::decode_frame(const WebPIterator& frame, PixelRect& area) {
     failure_ = DecodeFailure::bad_header;
     return false;
   }
-  const uint64_t size = uint64_t(frame.width) * uint64_t(frame.height) * 4;
-  if (frame_.size < size) {
-    frame_ = allocate_pixel_block(size);
-    if (!frame_.bytes) {
-      failure_ = DecodeFailure::out_of_memory;
-      return false;
-    }
+  uint8_t* rows = canvas_.frame_rows(frame.width, frame.height);
+  if (!rows) {
+    failure_ = DecodeFailure::out_of_memory;
+    return false;
   }
   const VP8StatusCode status = decode_into(ByteSpan{frame.fragment.bytes, frame.fragment.size}, MODE_BGRA, frame.width,
-                                           frame.height, frame_.bytes.get(), frame_.size);
+                                           frame.height, rows, uint64_t(frame.width) * uint64_t(frame.height) * 4);
   if (status != VP8_STATUS_OK) {
     failure_ = failure_of(status);
     return false;
@@ -208,36 +187,10 @@ bool WebpAnimation::decode_frame(const WebPIterator& frame, PixelRect& area) {
   return true;
 }
 
-void WebpAnimation::clear(const PixelRect& area) {
-  const size_t row = size_t(area.right - area.left) * 4;
-  for (int32_t y = area.top; y < area.bottom; ++y)
-    std::memset(canvas_.bytes.get() + (size_t(y) * width_ + area.left) * 4, 0, row);
-}
-
-void WebpAnimation::compose(const WebPIterator& frame, const PixelRect& area) {
-  const int32_t width = area.right - area.left;
-  const bool blend = frame.blend_method == WEBP_MUX_BLEND && frame.has_alpha;
-  // A frame that replaces the whole canvas becomes the canvas; the old one holds the next frame.
-  if (!blend && area.left == 0 && area.top == 0 && area.right == width_ && area.bottom == height_ &&
-      frame_.size == canvas_.size) {
-    std::swap(frame_, canvas_);
-    return;
-  }
-  for (int32_t y = 0; y < area.bottom - area.top; ++y) {
-    const uint8_t* source = frame_.bytes.get() + size_t(y) * width * 4;
-    uint8_t* target = canvas_.bytes.get() + (size_t(area.top + y) * width_ + area.left) * 4;
-    if (!blend) {
-      std::memcpy(target, source, size_t(width) * 4);
-      continue;
-    }
-    for (int32_t x = 0; x < width; ++x) blend_pixel(source + x * 4, target + x * 4);
-  }
-}
-
 // The frame is decoded before anything on the canvas changes, so that a broken frame leaves the
 // canvas as it was; the step after it starts the animation again from its first frame.
 bool WebpAnimation::step() {
-  last_change_ = CanvasChange{};
+  canvas_.begin_step();
   WebPIterator frame;
   if (!WebPDemuxGetFrame(demux_.get(), next_frame_, &frame)) {
     failure_ = DecodeFailure::no_pixels;
@@ -247,21 +200,16 @@ bool WebpAnimation::step() {
   PixelRect area;
   const bool decoded = decode_frame(frame, area);
   if (decoded) {
-    if (next_frame_ == 1) {
-      // Every round starts on a clear canvas.
-      if (drawn_once_) {
-        last_change_.restored = PixelRect{0, 0, width_, height_};
-        clear(last_change_.restored);
-      }
-    } else if (!disposed_area_.empty()) {
-      last_change_.restored = disposed_area_;
-      clear(disposed_area_);
-    }
-    compose(frame, area);
-    last_change_.drawn = area;
-    disposed_area_ = frame.dispose_method == WEBP_MUX_DISPOSE_BACKGROUND ? area : PixelRect{};
+    if (next_frame_ == 1)
+      canvas_.begin_play();  // every round starts on a clear canvas
+    else
+      canvas_.dispose_last_frame();
+    // Only a frame with alpha is blended: one without replaces whatever its chunk's flag says.
+    const bool blend = frame.blend_method == WEBP_MUX_BLEND && frame.has_alpha;
+    canvas_.draw_frame(
+        FrameRules{area, frame.dispose_method == WEBP_MUX_DISPOSE_BACKGROUND ? Disposal::clear : Disposal::keep,
+                   blend ? Blend::over : Blend::replace, lossy_without_alpha(frame)});
     delay_ms_ = frame.duration > 0 ? static_cast<uint32_t>(frame.duration) : kDelayForZero;
-    drawn_once_ = true;
     failure_ = DecodeFailure::none;
   }
   next_frame_ = decoded && next_frame_ < frame_count_ ? next_frame_ + 1 : 1;
@@ -269,18 +217,14 @@ bool WebpAnimation::step() {
   return decoded;
 }
 
-// Whether every frame is lossy with no alpha chunk, none clears its area, and the first covers
-// the whole canvas.
-bool opaque_frames(const WebPDemuxer* demux, uint32_t width, uint32_t height) {
+// Whether every frame is lossy with no alpha chunk and none clears its area.
+bool opaque_frames(const WebPDemuxer* demux) {
   const int count = static_cast<int>(WebPDemuxGetI(demux, WEBP_FF_FRAME_COUNT));
   bool opaque = true;
   for (int i = 1; i <= count && opaque; ++i) {
     WebPIterator frame;
     if (!WebPDemuxGetFrame(demux, i, &frame)) return false;
-    opaque = !frame.has_alpha && frame.fragment.size >= 4 && std::memcmp(frame.fragment.bytes, "VP8 ", 4) == 0 &&
-             frame.dispose_method != WEBP_MUX_DISPOSE_BACKGROUND &&
-             (i > 1 || (frame.x_offset == 0 && frame.y_offset == 0 && uint32_t(frame.width) == width &&
-                        uint32_t(frame.height) == height));
+    opaque = lossy_without_alpha(frame) && frame.dispose_method != WEBP_MUX_DISPOSE_BACKGROUND;
     WebPDemuxReleaseIterator(&frame);
   }
   return opaque;
@@ -304,17 +248,15 @@ std::unique_ptr<WebpAnimation> open_animation(ByteSpan riff, DecodeFailure& fail
     failure = DecodeFailure::too_large;
     return nullptr;
   }
-  PixelBlock canvas = allocate_pixel_block(pixels * 4);
-  if (!canvas.bytes) {
+  // The libwebp arithmetic, so that frames compose as libwebp's own tools show them.
+  std::optional<AnimationCanvas> canvas =
+      AnimationCanvas::make(int32_t(width), int32_t(height), 0, OverArithmetic::libwebp);
+  if (!canvas) {
     failure = DecodeFailure::out_of_memory;
     return nullptr;
   }
-  std::memset(canvas.bytes.get(), 0, canvas.size);
-  const bool opaque = opaque_frames(demux.get(), width, height);
-  auto animation = std::make_unique<WebpAnimation>(std::move(demux), static_cast<int32_t>(width),
-                                                   static_cast<int32_t>(height), std::move(canvas));
-  animation->set_opaque_frames(opaque);
-  return animation;
+  if (opaque_frames(demux.get())) canvas->promise_opaque_frames();
+  return std::make_unique<WebpAnimation>(std::move(demux), std::move(*canvas));
 }
 
 // An animated file's still picture: its first frame, composed as the player composes it.

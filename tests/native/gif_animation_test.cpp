@@ -18,6 +18,11 @@ using test::GifTestImage;
 
 constexpr uint32_t kWhite = 0xFFFFFF, kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00, kYellow = 0xFFFF00;
 
+// 0x00RRGGBB of a canvas pixel.
+uint32_t colour_at(const GifAnimation& a, int32_t x, int32_t y) {
+  return a.animation_canvas()->pixel_at(x, y) & 0xFFFFFF;
+}
+
 GifAnimation animation_of(const std::vector<uint8_t>& gif) {
   GifStream stream;
   EXPECT_TRUE(parse_gif_header(ByteSpan{gif.data(), gif.size()}, stream));
@@ -39,10 +44,10 @@ TEST(GifAnimation, RestoringDisposalsBringBackWhatTheFrameCovered) {
     GifAnimation a = animation_of(abc_gif(disposal));
     ASSERT_TRUE(a.step());
     ASSERT_TRUE(a.step());
-    EXPECT_EQ(a.gif_canvas()->pixel_at(2, 2), kBlue);
+    EXPECT_EQ(colour_at(a, 2, 2), kBlue);
     ASSERT_TRUE(a.step());
-    EXPECT_EQ(a.gif_canvas()->pixel_at(2, 2), kRed) << disposal;
-    EXPECT_EQ(a.gif_canvas()->pixel_at(6, 6), kGreen) << disposal;
+    EXPECT_EQ(colour_at(a, 2, 2), kRed) << disposal;
+    EXPECT_EQ(colour_at(a, 6, 6), kGreen) << disposal;
   }
 }
 
@@ -50,7 +55,7 @@ TEST(GifAnimation, OtherDisposalsLeaveTheFrameInPlace) {
   for (uint32_t disposal : {0u, 4u, 16u, 28u}) {
     GifAnimation a = animation_of(abc_gif(disposal));
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(a.step());
-    EXPECT_EQ(a.gif_canvas()->pixel_at(2, 2), kBlue) << disposal;
+    EXPECT_EQ(colour_at(a, 2, 2), kBlue) << disposal;
   }
 }
 
@@ -61,11 +66,11 @@ TEST(GifAnimation, TransparentPixelsShowTheCanvasAndTheTrailerStartsOver) {
   frames[1].transparent = false;
   GifAnimation a = animation_of(test::make_gif(4, 4, {kRed, kBlue}, frames));
   ASSERT_TRUE(a.step());
-  EXPECT_EQ(a.gif_canvas()->pixel_at(0, 0), kWhite);
+  EXPECT_EQ(colour_at(a, 0, 0), kWhite);
   ASSERT_TRUE(a.step());
-  EXPECT_EQ(a.gif_canvas()->pixel_at(0, 0), kBlue);
+  EXPECT_EQ(colour_at(a, 0, 0), kBlue);
   ASSERT_TRUE(a.step());  // the first frame again, drawn over what the canvas holds
-  EXPECT_EQ(a.gif_canvas()->pixel_at(3, 3), kBlue);
+  EXPECT_EQ(colour_at(a, 3, 3), kBlue);
 }
 
 TEST(GifAnimation, DelaysInMillisecondsWithZeroStandingForFifty) {

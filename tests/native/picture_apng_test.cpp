@@ -225,6 +225,90 @@ TEST(PngAnimation, ADefaultImageOutsideTheAnimationIsNotAFrame) {
   EXPECT_EQ(still->pixels.bytes[2], 0);
 }
 
+// Valid animations that every browser plays: the data of a frame split over several fdAT chunks
+// (one of them with no data at all), and an animation of one frame beside a default image of its
+// own, its data whole or split. Each shows its frames' pixels, never the default image's.
+TEST(PngAnimation, SplitFrameDataAndALoneFramePlayAsTheAnimation) {
+  // Splits the n-th fdAT chunk's data at the given sizes, numbering every later chunk on.
+  const auto split_fdat = [](std::vector<ChunkSpec>& chunks, int n, std::vector<size_t> sizes) {
+    size_t at = 0;
+    for (size_t i = 0; i < chunks.size(); ++i)
+      if (chunks[i].type == "fdAT" && n-- == 0) at = i;
+    const PngBytes data(chunks[at].data.begin() + 4, chunks[at].data.end());
+    std::vector<ChunkSpec> pieces;
+    size_t from = 0;
+    for (size_t size : sizes) {
+      pieces.push_back({"fdAT", {0, 0, 0, 0}});
+      pieces.back().data.insert(pieces.back().data.end(), data.begin() + long(from), data.begin() + long(from + size));
+      from += size;
+    }
+    pieces.push_back({"fdAT", {0, 0, 0, 0}});
+    pieces.back().data.insert(pieces.back().data.end(), data.begin() + long(from), data.end());
+    chunks.erase(chunks.begin() + long(at));
+    chunks.insert(chunks.begin() + long(at), pieces.begin(), pieces.end());
+    uint32_t sequence = 0;
+    for (ChunkSpec& c : chunks)
+      if (c.type == "fcTL" || c.type == "fdAT") {
+        c.data[0] = uint8_t(sequence >> 24);
+        c.data[1] = uint8_t(sequence >> 16);
+        c.data[2] = uint8_t(sequence >> 8);
+        c.data[3] = uint8_t(sequence);
+        ++sequence;
+      }
+  };
+  const Bgra red{0, 0, 255, 255}, green{0, 255, 0, 255}, blue{255, 0, 0, 255};
+  ApngSpec two;  // red over the canvas, then green at (1, 1)
+  two.frames = {{0, 0, 4, 4, {255, 0, 0, 255}}, {1, 1, 2, 2, {0, 255, 0, 255}}};
+  ApngSpec hidden = two;  // the same after a blue default image of its own
+  hidden.default_is_frame = false;
+  ApngSpec lone;  // red alone, after the blue default image
+  lone.default_is_frame = false;
+  lone.frames = {two.frames[0]};
+  struct Case {
+    const char* name;
+    ApngSpec spec;
+    int split_fdat;  // which fdAT is split, or -1
+    std::vector<size_t> sizes;
+  };
+  const Case cases[] = {
+      {"a frame's data in three chunks", two, 0, {3, 5}},
+      {"a frame's data after an empty chunk", two, 0, {0}},
+      {"an empty chunk among a frame's", two, 0, {4, 0, 2}},
+      {"the first frame's data in two, a default image beside it", hidden, 0, {6}},
+      {"the first frame's data after an empty chunk, a default image beside it", hidden, 0, {0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<ChunkSpec> chunks = apng_chunks(c.spec);
+    split_fdat(chunks, c.split_fdat, c.sizes);
+    const PngBytes file = assemble(chunks);
+    DecodeFailure why = DecodeFailure::none;
+    const std::unique_ptr<Animation> animation = open_png_animation(span_of(file), &why);
+    ASSERT_TRUE(animation) << decode_failure_name(why);
+    for (int play = 0; play < 2; ++play) {
+      ASSERT_TRUE(animation->step());
+      EXPECT_TRUE(near(pixel_at(*animation, 1, 1), red)) << text(pixel_at(*animation, 1, 1));
+      ASSERT_TRUE(animation->step());
+      EXPECT_TRUE(near(pixel_at(*animation, 1, 1), green)) << text(pixel_at(*animation, 1, 1));
+      EXPECT_TRUE(near(pixel_at(*animation, 0, 0), red)) << text(pixel_at(*animation, 0, 0));
+    }
+  }
+  // One frame and a default image beside it: no animation to play, and the still is the frame
+  // (whole, or with its data split), never the default image.
+  for (const std::vector<size_t>& sizes : {std::vector<size_t>{}, {0}, {5, 0}}) {
+    SCOPED_TRACE(sizes.size());
+    std::vector<ChunkSpec> chunks = apng_chunks(lone);
+    if (!sizes.empty()) split_fdat(chunks, 0, sizes);
+    const PngBytes file = assemble(chunks);
+    EXPECT_FALSE(open_png_animation(span_of(file)));
+    const std::optional<StillPicture> still = decode_png(span_of(file));
+    ASSERT_TRUE(still);
+    ASSERT_EQ(still->channels, 4);
+    const Bgra corner{still->pixels.bytes[0], still->pixels.bytes[1], still->pixels.bytes[2], still->pixels.bytes[3]};
+    EXPECT_TRUE(near(corner, red)) << text(corner) << (near(corner, blue) ? ": the default image" : "");
+  }
+}
+
 // Index of the n-th chunk of a type.
 size_t nth(const std::vector<ChunkSpec>& chunks, const std::string& type, int n = 0) {
   for (size_t i = 0; i < chunks.size(); ++i)

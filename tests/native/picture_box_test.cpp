@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "picture/imaging/canvas.h"
 #include "picture/imaging/compose.h"
 
 namespace korvane {
@@ -151,112 +150,6 @@ TEST(ComposeOver, OnlyTheAreaChanges) {
       const bool inside = x >= 1 && x < 3 && y == 1;
       EXPECT_EQ(shown[(y * 4 + x) * 4], inside ? 255 : 7) << x << "," << y;
     }
-}
-
-// ---- canvas --------------------------------------------------------------------------------
-
-// A frame whose table holds red, green, blue, then red again at index 3.
-GifFrame frame_of(int32_t w, int32_t h, uint8_t index) {
-  GifFrame f;
-  f.width = w;
-  f.height = h;
-  f.stride = (w + 3) / 4 * 4;
-  f.indices.reset(new uint8_t[static_cast<size_t>(f.stride) * h]);
-  std::memset(f.indices.get(), index, static_cast<size_t>(f.stride) * h);
-  const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFF0000};
-  for (int i = 0; i < 4; ++i) {
-    f.palette[i][0] = static_cast<uint8_t>(colours[i]);
-    f.palette[i][1] = static_cast<uint8_t>(colours[i] >> 8);
-    f.palette[i][2] = static_cast<uint8_t>(colours[i] >> 16);
-  }
-  return f;
-}
-
-int count_colour(const GifCanvas& c, uint32_t colour) {
-  int n = 0;
-  for (int y = 0; y < c.height(); ++y)
-    for (int x = 0; x < c.width(); ++x) n += c.pixel_at(x, y) == colour;
-  return n;
-}
-
-TEST(GifCanvas, StartsWhite) {
-  auto c = GifCanvas::make(7, 5);
-  ASSERT_TRUE(c);
-  EXPECT_EQ(count_colour(*c, 0xFFFFFF), 35);
-  EXPECT_EQ(c->view().rows[3], 255) << "opaque";
-  EXPECT_EQ(c->view().stride, 28);
-  EXPECT_EQ(c->view().bytes_per_pixel, 4);
-}
-
-TEST(GifCanvas, RefusesSizesNothingCouldBack) {
-  EXPECT_FALSE(GifCanvas::make(0, 10));
-  EXPECT_FALSE(GifCanvas::make(10, -1));
-  EXPECT_FALSE(GifCanvas::make(65535, 65535));
-}
-
-TEST(GifCanvas, FramesAreClippedToTheCanvas) {
-  struct Case {
-    int left, top, width, height;
-    int covered;  // canvas pixels the frame lands on
-  } cases[] = {
-      {0, 0, 10, 10, 100},
-      {2, 3, 4, 2, 8},
-      {8, 8, 5, 5, 4},
-      {-3, -2, 5, 4, 4},
-      {10, 0, 3, 3, 0},
-      {0, 10, 3, 3, 0},
-      {-5, 0, 5, 5, 0},
-      {-100, -100, 300, 300, 100},
-      {2147483000, 2147483000, 1000, 1000, 0},
-  };
-  for (const Case& k : cases) {
-    auto c = GifCanvas::make(10, 10);
-    ASSERT_TRUE(c);
-    GifFrame f = frame_of(k.width, k.height, 1);
-    c->draw_frame(f, k.left, k.top, std::nullopt);
-    EXPECT_EQ(count_colour(*c, 0x00FF00), k.covered) << k.left << "," << k.top;
-    EXPECT_EQ(count_colour(*c, 0xFFFFFF), 100 - k.covered) << k.left << "," << k.top;
-  }
-}
-
-TEST(GifCanvas, PixelsLandAtTheirPlaceFromAClippedFrame) {
-  auto c = GifCanvas::make(4, 4);
-  ASSERT_TRUE(c);
-  GifFrame f = frame_of(3, 3, 0);
-  f.indices[1 * f.stride + 2] = 2;  // frame (2, 1) is blue
-  c->draw_frame(f, -1, 2, std::nullopt);
-  EXPECT_EQ(c->pixel_at(1, 3), 0x0000FFu);
-  EXPECT_EQ(c->pixel_at(0, 2), 0xFF0000u);
-  EXPECT_EQ(c->pixel_at(2, 2), 0xFFFFFFu);
-}
-
-TEST(GifCanvas, ColourKeyLeavesEveryEntryOfThatColourSeeThrough) {
-  auto c = GifCanvas::make(4, 1);
-  ASSERT_TRUE(c);
-  c->draw_frame(frame_of(4, 1, 1), 0, 0, std::nullopt);  // green underneath
-  GifFrame f = frame_of(4, 1, 0);
-  f.indices[1] = 3;  // red through another entry
-  f.indices[2] = 2;  // blue
-  c->draw_frame(f, 0, 0, 0xFF0000);
-  EXPECT_EQ(c->pixel_at(0, 0), 0x00FF00u);
-  EXPECT_EQ(c->pixel_at(1, 0), 0x00FF00u);
-  EXPECT_EQ(c->pixel_at(2, 0), 0x0000FFu);
-  EXPECT_EQ(c->pixel_at(3, 0), 0x00FF00u);
-}
-
-TEST(GifCanvas, SavedAreaComesBackWhereItWasTaken) {
-  auto c = GifCanvas::make(6, 6);
-  ASSERT_TRUE(c);
-  c->draw_frame(frame_of(6, 6, 0), 0, 0, std::nullopt);  // A: red everywhere
-  c->save_area(4, 4, 5, 5);                              // partly outside
-  c->draw_frame(frame_of(5, 5, 2), 4, 4, std::nullopt);  // B: blue corner
-  EXPECT_TRUE(c->has_saved_area());
-  EXPECT_EQ(count_colour(*c, 0x0000FF), 4);
-  c->restore_saved_area();
-  EXPECT_FALSE(c->has_saved_area());
-  EXPECT_EQ(count_colour(*c, 0xFF0000), 36);
-  c->restore_saved_area();  // nothing saved: no change
-  EXPECT_EQ(count_colour(*c, 0xFF0000), 36);
 }
 
 }  // namespace
