@@ -1,5 +1,5 @@
-// What every decoder shares: why it refused, the pixel limits, the owned pixel block and its
-// no-throw allocation, and the observer that lets work run beside a decoder. The pictures
+// What every decoder shares: why it refused (the pixel limits and the owned pixel block are
+// imaging/pixel_block.h), and the observer that lets work run beside a decoder. The pictures
 // themselves are described in picture/formats/picture_format.h (StillPicture, Animation); the
 // table of formats in picture/formats/format_table.h says which decoder reads which bytes.
 // Decoders never print and never throw.
@@ -10,6 +10,7 @@
 #include <new>
 #include <optional>
 
+#include "picture/imaging/pixel_block.h"
 #include "values/bytes.h"
 
 namespace korvane {
@@ -29,29 +30,6 @@ enum class DecodeFailure {
   out_of_memory,
 };
 const char* decode_failure_name(DecodeFailure failure);
-
-// Nothing larger decodes at all: 2^28 pixels (268 megapixels), far above any camera, keeps
-// width * height * 4 below 2^31 and every size computation inside 64 bits.
-constexpr uint64_t kMaxPicturePixels = uint64_t{1} << 28;
-// Animation canvases are held to an eighth of that, 2^25 pixels (a 128 MiB canvas, 5,792 x 5,792
-// when square): a GIF header names its screen size with nothing to back it, and every frame of
-// an animation is decoded again each time it is due, so no frame larger than a canvas is decoded
-// either. A GIF's first frame, shown as a still, is composed under the same limit.
-constexpr uint64_t kMaxCanvasPixels = kMaxPicturePixels >> 3;
-
-struct PixelBlock {
-  std::unique_ptr<uint8_t[]> bytes;
-  size_t size = 0;
-};
-
-// An uninitialised pixel block (big blocks are not zero-filled); empty on failure.
-inline PixelBlock allocate_pixel_block(uint64_t size) {
-  PixelBlock block;
-  if (size == 0 || size > SIZE_MAX) return block;
-  block.bytes.reset(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
-  if (block.bytes) block.size = static_cast<size_t>(size);
-  return block;
-}
 
 // Records a refusal's reason where the caller asked for one; `return refuse(why, ...)`.
 inline std::nullopt_t refuse(DecodeFailure* why, DecodeFailure reason) {

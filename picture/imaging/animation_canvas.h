@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "picture/imaging/image_view.h"
-#include "picture/picture.h"
+#include "picture/imaging/pixel_block.h"
 
 namespace korvane {
 
