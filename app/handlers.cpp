@@ -40,10 +40,14 @@ bool has_picture_extension(const char* path) {
   return is_picture_extension(lower.get() ? lower.get() : kEmptyText);
 }
 
-void on_got_file(ControlHost& host, const char* path) {
-  if (!has_picture_extension(path)) return;
+void on_picture_named(ControlHost& host, const char* path) {
   host.write_text_property(kOpenDialogId, kFileNameProperty, path);
   show_picture_file(host, path ? path : kEmptyText);
+}
+
+void on_got_file(ControlHost& host, const char* path) {
+  if (!has_picture_extension(path)) return;
+  on_picture_named(host, path);
 }
 
 void on_generate_clicked(ControlHost& host) {

@@ -1,8 +1,8 @@
 // The program's event handlers: the created handler, the import and generate buttons, and the
-// drop target's got-file event. They address controls by number only, through `ControlHost`,
-// which the main window implements on the real controls and tests implement with fakes.
-// Every value a host call returns belongs to the handler and is released on every path (the
-// owning types do that by construction).
+// drop target's got-file event; and the picture named on the command line. They address controls by number only,
+// through `ControlHost`, which the main window implements on the real controls and tests implement with fakes. Every
+// value a host call returns belongs to the handler and is released on every path (the owning types do that by
+// construction).
 #pragma once
 #include <cstdint>
 #include <initializer_list>
@@ -51,6 +51,10 @@ void on_created(ControlHost& host);
 void on_import_clicked(ControlHost& host);
 void on_generate_clicked(ControlHost& host);
 void on_got_file(ControlHost& host, const char* path);
+// The picture the program was started with: brought in as the open dialog brings one in, its
+// path becoming the source picture path whatever its name (a file that cannot be read shows
+// white).
+void on_picture_named(ControlHost& host, const char* path);
 
 // Runs the handler a reference names; unknown references do nothing.
 void run_handler(int32_t reference, ControlHost& host, const char* argument);

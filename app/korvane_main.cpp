@@ -1,4 +1,5 @@
-// The program's entry point: no command line, no environment, no configuration is read.
+// The program's entry point. The command line (the picture to bring in) is read wide by start-up;
+// no environment and no configuration is read.
 #include <windows.h>
 
 #include "app/program_win32.h"

@@ -16,6 +16,8 @@ const char kDefaultClassName[] = "WTWindow";
 // Posted once the window has shown: the controls' slow remainder (the browser box's control)
 // comes after the first paint instead of before it.
 constexpr UINT kFinishControlsMessage = WM_APP + 1;
+// Posted after it: the picture named on the command line comes in once the window has painted.
+constexpr UINT kBringInPictureMessage = WM_APP + 2;
 constexpr int kApplicationIcon = 1;
 
 // The thread's key state: Ctrl, Shift and Alt as they were when the key message being examined
@@ -57,6 +59,11 @@ std::unique_ptr<MainWindow> MainWindow::build(const WindowDefinition& definition
   }
   if (IsWindow(window->hwnd())) PostMessageA(window->hwnd(), kFinishControlsMessage, 0, 0);
   return window;
+}
+
+void MainWindow::bring_in_after_show(Text path) {
+  picture_to_bring_in_ = std::move(path);
+  PostMessageA(hwnd(), kBringInPictureMessage, 0, 0);
 }
 
 bool MainWindow::create_main_window() {
@@ -388,6 +395,11 @@ LRESULT MainWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
       RedrawWindow(hwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
       for (Entry& e : controls_) e.control->finish_after_show();
       return 0;
+    case kBringInPictureMessage: {
+      const Text path = std::move(picture_to_bring_in_);
+      on_picture_named(*this, path.c_str());
+      return 0;
+    }
   }
   return default_procedure(message, wparam, lparam);
 }

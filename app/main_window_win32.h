@@ -22,6 +22,10 @@ class MainWindow : public WindowBase<MainWindow>, public ControlHost {
   static std::unique_ptr<MainWindow> build(const WindowDefinition& definition);
   ~MainWindow() override;
 
+  // Brings in the picture at `path` by the handlers' own road once the window has shown and
+  // painted, as if the user had just chosen it.
+  void bring_in_after_show(Text path);
+
   // Keyboard and wheel handling before translation: true when the message was consumed.
   bool pre_translate(const MSG& message);
 
@@ -85,6 +89,7 @@ class MainWindow : public WindowBase<MainWindow>, public ControlHost {
   IconHandle big_icon_;
   IconHandle small_icon_;
   HWND focus_before_deactivation_ = nullptr;
+  Text picture_to_bring_in_;  // until the message that brings it in
   std::vector<Entry> controls_;
 };
 

@@ -1,6 +1,10 @@
 #include "app/program_win32.h"
 
+#include <shellapi.h>
+
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/allocation_report_win32.h"
 #include "app/fatal_report_win32.h"
@@ -39,6 +43,30 @@ void make_executable_folder_current() {
   SetCurrentDirectoryW(path.c_str());
 }
 
+// The picture named by the command line's first argument, as a whole path in the program's
+// texts; nothing when there is no argument. Read wide, so that any name in any script and of any
+// length comes through, and made whole against the folder the program was started from, which
+// start-up is about to leave. A name no program text can spell (an unpaired surrogate) names no
+// file the program can read: it comes in empty, and the box shows white.
+std::optional<Text> picture_on_command_line() {
+  int count = 0;
+  LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!arguments) return std::nullopt;
+  std::optional<Text> picture;
+  if (count >= 2) {
+    const wchar_t* named = arguments[1];
+    std::wstring whole(kLongestPath, L'\0');
+    const DWORD n = *named ? GetFullPathNameW(named, static_cast<DWORD>(whole.size()), &whole[0], nullptr) : 0;
+    if (n > 0 && n < whole.size()) {
+      whole.resize(n);
+      named = whole.c_str();
+    }
+    picture = text_of(named).value_or(Text());
+  }
+  LocalFree(arguments);
+  return picture;
+}
+
 bool handler_references_bound(const WindowDefinition& definition) {
   for (const ControlRecord& r : definition.records)
     for (const EventBinding& e : r.events)
@@ -55,6 +83,7 @@ int run_program(HINSTANCE) {
   install_allocation_failure_report();
 
   state.ole = std::make_unique<OleSession>();
+  std::optional<Text> picture = picture_on_command_line();
   make_executable_folder_current();
 
   std::optional<WindowDefinition> definition = read_window_definition(stored_window_definition());
@@ -63,6 +92,7 @@ int run_program(HINSTANCE) {
 
   state.window = MainWindow::build(*state.definition);
   if (!state.window) fatal_error_report("载入启动窗口失败");
+  if (picture) state.window->bring_in_after_show(std::move(*picture));
 
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {

@@ -1,7 +1,6 @@
 // korvane-avatar, run as a user runs it: its files against the renderer's avatar of the same
 // pixels (decoded here by ImageMagick where it reads the format as we do), its error lines and
 // exit statuses.
-#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -48,16 +47,6 @@ ToolRun run_tool(const std::vector<std::string>& arguments, const std::string& i
 ByteVector rendered(const ByteVector& bgr, int32_t width, int32_t height) {
   const Bytes file = avatar_file(Scene{ImageView{bgr.data(), width, height, width * 3, 3}}, kStandardWindowBackground);
   return ByteVector(file.data(), file.data() + file.size());
-}
-
-// The names in a folder (temporary files included).
-size_t entries_in(const std::string& folder) {
-  size_t n = 0;
-  if (DIR* d = opendir(folder.c_str())) {
-    while (const dirent* e = readdir(d)) n += std::string(e->d_name) != "." && std::string(e->d_name) != "..";
-    closedir(d);
-  }
-  return n;
 }
 
 bool exists(const std::string& path) {
@@ -306,7 +295,7 @@ TEST(AvatarCli, ClashingAvatarNamesAreToldApart) {
         ASSERT_EQ(run_tool({in + "/" + c.pictures[i], single}).status, 0);
         EXPECT_EQ(read_bytes(out + "/" + c.avatars[i] + ".avatar.bmp"), read_bytes(single)) << c.pictures[i];
       }
-      EXPECT_EQ(entries_in(out), c.pictures.size());
+      EXPECT_EQ(entries_in(out), static_cast<int>(c.pictures.size()));
     }
   }
 }
@@ -316,7 +305,7 @@ TEST(AvatarCli, ClashingAvatarNamesAreToldApart) {
 TEST(AvatarCli, MissingOutputFolderIsMade) {
   const std::string out = scratch_path("made/deeper/still");
   ASSERT_EQ(run_tool({"--out-dir", out, source_picture()}).status, 0);
-  EXPECT_EQ(entries_in(out), 1u);
+  EXPECT_EQ(entries_in(out), 1);
   const std::string file = scratch_path("a_file");
   write_bytes(file, {1});
   const ToolRun run = run_tool({"--out-dir", file + "/sub", source_picture()});

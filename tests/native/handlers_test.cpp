@@ -161,6 +161,21 @@ TEST(GotFileHandler, AcceptedDropRecordsThePathAndShowsThePicture) {
   EXPECT_EQ(host.calls.size(), 1u);
 }
 
+// The command line's picture comes in whatever its name, as the open dialog's does; one that
+// cannot be read shows white and is still the source picture.
+TEST(PictureNamedHandler, BringsInAnyNameAndRecordsItsPath) {
+  FakeHost host;
+  host.files["C:\\相册\\shot.psd"] = "PSDDATA";
+  on_picture_named(host, "C:\\相册\\shot.psd");
+  EXPECT_EQ(host.text(kOpenDialogId, kFileNameProperty), "C:\\相册\\shot.psd");
+  EXPECT_EQ(host.picture, "PSDDATA");
+
+  on_picture_named(host, "C:\\gone.jpg");
+  EXPECT_EQ(host.text(kOpenDialogId, kFileNameProperty), "C:\\gone.jpg");
+  EXPECT_EQ(host.picture, "");
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"set picture", "set picture"}));
+}
+
 TEST(GenerateHandler, RefusesWithoutAPicture) {
   FakeHost host;
   on_generate_clicked(host);

@@ -2,6 +2,7 @@
 // for comparison, small byte writers for fixtures we build ourselves, and the decoded picture
 // as top-down blue-green-red rows (ImageMagick's "bgr:" layout).
 #pragma once
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -41,6 +42,16 @@ inline ByteVector read_bytes(const std::string& path) {
 inline void write_bytes(const std::string& path, const ByteVector& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The names in a folder, temporary files included.
+inline int entries_in(const std::string& folder) {
+  int n = 0;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (const dirent* e = readdir(d)) n += std::string(e->d_name) != "." && std::string(e->d_name) != "..";
+    closedir(d);
+  }
+  return n;
 }
 
 // Runs ImageMagick's convert with the arguments; true on success.

@@ -1,7 +1,6 @@
 // The whole-file write of the native build: all or nothing, the earlier file kept on failure.
 #include "services/file_io.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -12,16 +11,6 @@ namespace korvane::test {
 namespace {
 
 const ByteVector kEarlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
-
-// The names in a folder, temporary files included.
-int entries_in(const std::string& folder) {
-  int n = 0;
-  if (DIR* d = opendir(folder.c_str())) {
-    while (const dirent* e = readdir(d)) n += std::string(e->d_name) != "." && std::string(e->d_name) != "..";
-    closedir(d);
-  }
-  return n;
-}
 
 std::string fresh_folder(const std::string& name) {
   const std::string folder = scratch_path(name);

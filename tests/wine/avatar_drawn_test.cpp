@@ -17,6 +17,7 @@
 #include "picture/imaging/bmp_file.h"
 #include "tests/instruments/capture_win32.h"
 #include "picture/widgets/picture_box_win32.h"
+#include "support/app_driver.h"
 #include "support/box_window.h"
 #include "support/picture_files.h"
 #include "support/test_paths.h"
@@ -263,36 +264,6 @@ TEST(AvatarDrawn, BadgeStaysOverEveryFrameOfAPlayingAnimation) {
   EXPECT_NE(std::count(seen_beside.begin(), seen_beside.end(), 0x0000FF), 0);
 }
 
-// Runs korvane-avatar.exe from the test's folder with the arguments (each quoted); its exit code,
-// and its error output when asked for. Detached: Wine gives a console program started without a
-// window a console of its own in place of the handles handed to it.
-DWORD run_avatar_tool(const std::vector<std::string>& arguments, std::string* errors = nullptr) {
-  std::string command = "\"" + test::program_folder() + "korvane-avatar.exe\"";
-  for (const std::string& a : arguments) command += " \"" + a + "\"";
-  const std::string errors_file = test::scratch_folder() + "errors.txt";
-  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-  const HANDLE error_output = CreateFileW(test::file_path(errors_file).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                          &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdError = error_output;
-  PROCESS_INFORMATION process{};
-  const BOOL started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr, nullptr,
-                                      &startup, &process);
-  CloseHandle(error_output);
-  if (!started) return 0xFFFF;
-  DWORD code = STILL_ACTIVE;
-  if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  if (errors) {
-    const std::vector<uint8_t> text = test::read_all(errors_file);
-    errors->assign(text.begin(), text.end());
-  }
-  return code;
-}
-
 const ScreenCase kToolCases[] = {
     {"bmp", [] { return test::bmp_file_of(test::patterned_image(100, 50)); }},
     {"jpeg", [] { return test::jpeg_file_of(test::patterned_image(300, 200)); }},
@@ -312,7 +283,7 @@ TEST_P(AvatarToolMatchesTheWindow, ByteForByte) {
   ASSERT_FALSE(file.empty());
   const std::string folder = test::scratch_folder();
   test::write_all(folder + "picture", file);
-  ASSERT_EQ(run_avatar_tool({folder + "picture", folder + "avatar.bmp"}), 0u);
+  ASSERT_EQ(test::run_avatar_tool({folder + "picture", folder + "avatar.bmp"}), 0u);
   Scene& scene = Scene::get();
   scene.show(file, 300);
   const Bytes window = scene.box().make_avatar(kStandardWindowBackground);
@@ -337,10 +308,10 @@ TEST(AvatarToolBatch, NamesInAnyLetterCaseNeverShareAFile) {
   // No separator at its end: before the closing quote it would escape the quote.
   const std::string out = folder + "made\\deeper", missing = folder + "missing.bmp";
   std::string errors;
-  EXPECT_EQ(run_avatar_tool({"--jobs", "2", "--out-dir", out, first, second, missing}, &errors), 1u) << errors;
+  EXPECT_EQ(test::run_avatar_tool({"--jobs", "2", "--out-dir", out, first, second, missing}, &errors), 1u) << errors;
   for (const auto& [picture, avatar] :
        {std::pair{first, "Photo.avatar.bmp"}, std::pair{second, "PHOTO-2.avatar.bmp"}}) {
-    ASSERT_EQ(run_avatar_tool({picture, folder + "single.bmp"}), 0u);
+    ASSERT_EQ(test::run_avatar_tool({picture, folder + "single.bmp"}), 0u);
     EXPECT_EQ(test::read_all(out + "\\" + avatar), test::read_all(folder + "single.bmp")) << avatar;
   }
   const std::string start = "korvane-avatar: " + missing + ": cannot be read: ";

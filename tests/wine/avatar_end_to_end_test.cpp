@@ -8,6 +8,7 @@
 #include "generated/definition_numbers.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,10 +145,16 @@ class AvatarEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = scratch_folder();
-    ASSERT_TRUE(program_.started());
-    main_ = program_.wait_for_main_window();
+    start();
+  }
+  // Starts korvane.exe with `arguments` on its command line, from `current_folder` (the test's
+  // own when empty), and waits for its window.
+  void start(const std::wstring& arguments = L"", const std::string& current_folder = "") {
+    program_.emplace("korvane.exe", current_folder, arguments);
+    ASSERT_TRUE(program_->started());
+    main_ = program_->wait_for_main_window();
     ASSERT_NE(main_, nullptr);
-    program_.settle();
+    program_->settle();
   }
   void TearDown() override {
     if (IsWindow(main_)) PostMessageA(main_, WM_CLOSE, 0, 0);
@@ -155,7 +162,7 @@ class AvatarEndToEnd : public ::testing::Test {
 
   void click(int id) { PostMessageA(find_child_by_id(main_, id), BM_CLICK, 0, 0); }
 
-  HWND wait_for_dialog() { return program_.wait_for_other_window("#32770", main_); }
+  HWND wait_for_dialog() { return program_->wait_for_other_window("#32770", main_); }
 
   // Waits for the file dialog, returns what its name box proposed, then types `name` and
   // confirms (or cancels when `name` is null).
@@ -177,7 +184,7 @@ class AvatarEndToEnd : public ::testing::Test {
                    reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
     }
     for (int i = 0; i < 250 && IsWindow(dialog); ++i) Sleep(20);
-    program_.settle();
+    program_->settle();
     return proposed;
   }
 
@@ -202,16 +209,16 @@ class AvatarEndToEnd : public ::testing::Test {
     HWND box = wait_for_dialog();
     EXPECT_NE(box, nullptr);
     if (!box) return {};
-    program_.settle();
+    program_->settle();
     Box seen{window_text(box), message_box_text(box)};
     PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
     for (int i = 0; i < 250 && IsWindow(box); ++i) Sleep(20);
-    program_.settle();
+    program_->settle();
     return seen;
   }
 
   // No dialog or box comes up within a moment.
-  bool nothing_shown() { return program_.wait_for_other_window("#32770", main_, 700) == nullptr; }
+  bool nothing_shown() { return program_->wait_for_other_window("#32770", main_, 700) == nullptr; }
 
   void import_through_dialog(const std::string& path) {
     click(kImportButton);
@@ -254,7 +261,7 @@ class AvatarEndToEnd : public ::testing::Test {
         KORVANE_XDND_DROP_TOOL, "--title", "Korvane", "--x", "70", "--y", "70", "--timeout", "20"};
     for (const std::string& p : windows_paths) command.push_back(unix_path(p));
     EXPECT_EQ(run_unix(command), 0);
-    program_.settle();
+    program_->settle();
     Sleep(300);
 #else
     (void)windows_paths;
@@ -262,7 +269,7 @@ class AvatarEndToEnd : public ::testing::Test {
 #endif
   }
 
-  RunningProgram program_;
+  std::optional<RunningProgram> program_;
   HWND main_ = nullptr;
   std::string folder_;
 };
@@ -420,9 +427,8 @@ TEST_F(AvatarEndToEnd, AnimatedWebpGivesOneOfItsFramesWithTheBadge) {
     ASSERT_FALSE(frame.empty()) << colours;
     expected.push_back(expected_scaled(picture_as_shown(ByteSpan{frame.data(), frame.size()})->view(), 150, 150));
   }
-  const std::vector<uint8_t> webp =
-      made_by_tool({"img2webp", "-loop", "0", "-lossless", "-d", "150", "in:red-blue.png", "in:yellow-green.png",
-                    "in:white-black.png", "-o", "playing.webp"});
+  const std::vector<uint8_t> webp = made_by_tool({"img2webp", "-loop", "0", "-lossless", "-d", "150", "in:red-blue.png",
+                                                  "in:yellow-green.png", "in:white-black.png", "-o", "playing.webp"});
   ASSERT_FALSE(webp.empty());
   import_through_dialog(folder_ + "playing.webp");
   Sleep(700);  // the first paint starts the player; let it show a few frames
@@ -481,14 +487,14 @@ TEST_F(AvatarEndToEnd, AFailedWriteIsReportedAndKeepsTheEarlierFile) {
   click(kGenerateButton);
   HWND dialog = wait_for_dialog();
   ASSERT_NE(dialog, nullptr);
-  program_.settle();
+  program_->settle();
   for (int i = 0; i < 100 && window_text(file_name_box(dialog)).empty(); ++i) Sleep(20);
   type_name(file_name_box(dialog), target);
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
   // The dialog asks before replacing an existing file: answer yes.
   HWND question = nullptr;
   for (int i = 0; i < 250; ++i) {
-    HWND w = program_.wait_for_other_window("#32770", main_, 100);
+    HWND w = program_->wait_for_other_window("#32770", main_, 100);
     if (w && w != dialog) {
       question = w;
       break;
@@ -496,7 +502,7 @@ TEST_F(AvatarEndToEnd, AFailedWriteIsReportedAndKeepsTheEarlierFile) {
     Sleep(20);
   }
   if (question) {
-    program_.settle();
+    program_->settle();
     PostMessageA(question, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(question, IDYES)));
   }
@@ -600,9 +606,78 @@ TEST_F(AvatarEndToEnd, DroppedPictureWithAPathLongerThanTheClassicLimitLoads) {
 }
 
 TEST_F(AvatarEndToEnd, EscapeEndsTheProgramWithStatusZero) {
-  press_key(program_, find_child_by_id(main_, kImportButton), VK_ESCAPE);
-  EXPECT_EQ(program_.wait_for_exit(), 0u);
+  press_key(*program_, find_child_by_id(main_, kImportButton), VK_ESCAPE);
+  EXPECT_EQ(program_->wait_for_exit(), 0u);
 }
+
+// A picture named on the command line, as "Open with", "Send to" and a drop on the program's icon
+// name it: where it lies, how it is named, and what it holds.
+struct CommandLineCase {
+  const char* name;
+  int folders_deep;  // folders of 60 letters it lies in, below the test's folder
+  std::string file;
+  const char* kind;  // "jpeg", "webp", or "none" for a name no file has
+  bool relative;     // named from the test's folder, where the program is started
+};
+
+std::ostream& operator<<(std::ostream& out, const CommandLineCase& c) { return out << c.name; }
+
+class CommandLinePicture : public AvatarEndToEnd, public ::testing::WithParamInterface<CommandLineCase> {
+ protected:
+  void SetUp() override { folder_ = scratch_folder(); }
+};
+
+// The picture comes in as the open dialog brings one in: the box shows it (white when no file can
+// be read), and its avatar is korvane-avatar's for the same picture, the strip beside the badge
+// aside (the window's own button face there, the tool's standard one).
+TEST_P(CommandLinePicture, ComesInAndGeneratesAsImported) {
+  const CommandLineCase& c = GetParam();
+  std::string where;
+  for (int i = 0; i < c.folders_deep; ++i) {
+    where += std::string(60, 'f') + "\\";
+    ASSERT_TRUE(make_folder(folder_ + where));
+  }
+  const std::string picture = folder_ + where + c.file;
+  std::vector<uint8_t> bytes;
+  if (std::strcmp(c.kind, "jpeg") == 0) bytes = jpeg_file_of(patterned_image(300, 200));
+  if (std::strcmp(c.kind, "webp") == 0) {
+    ASSERT_FALSE(made_by_tool({"convert", "-size", "90x60", "gradient:red-blue", "png24:source.png"}).empty());
+    bytes = made_by_tool({"img2webp", "-lossless", "in:source.png", "-o", c.file});
+    ASSERT_FALSE(bytes.empty());
+  }
+  if (!bytes.empty()) write_all(picture, bytes);
+
+  start(L"\"" + to_wide(c.relative ? where + c.file : picture) + L"\"", c.relative ? folder_ : "");
+  if (HasFatalFailure()) return;
+  // Away from the box, whose tooltip would lie over it.
+  use_real_input(*program_, {{"mousemove", "0", "0"}});
+  EXPECT_EQ(differing_pixels(shown_on_screen(find_child_by_id(main_, kPictureBox)), expected_frame(bytes)), 0);
+
+  ASSERT_EQ(generate(folder_ + "avatar.bmp").title, "成功:");
+  const std::vector<uint8_t> avatar = read_all(folder_ + "avatar.bmp");
+  if (bytes.empty()) return expect_avatar(avatar, expected_frame({}));
+  ASSERT_EQ(run_avatar_tool({picture, folder_ + "tool.bmp"}), 0u);
+  const std::vector<uint8_t> tool = read_all(folder_ + "tool.bmp");
+  ASSERT_EQ(avatar.size(), 82848u);
+  ASSERT_EQ(tool.size(), avatar.size());
+  EXPECT_EQ(std::memcmp(avatar.data(), tool.data(), 67854), 0) << "the frame";
+  const ClientPixels window_badge = pixels_of_bmp(avatar.data() + 67854),
+                     tool_badge = pixels_of_bmp(tool.data() + 67854);
+  int differing = 0;
+  for (int y = 0; y < 79; ++y)
+    for (int x = 0; x < 56; ++x) differing += window_badge.at(x, y) != tool_badge.at(x, y);
+  EXPECT_EQ(differing, 0) << "the badge";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Start, CommandLinePicture,
+    ::testing::Values(CommandLineCase{"name_with_spaces_and_chinese", 0, "我的 头像 照片.jpg", "jpeg", false},
+                      CommandLineCase{"relative_to_the_folder_started_from", 1, "photo.jpg", "jpeg", true},
+                      CommandLineCase{"webp", 0, "picture.webp", "webp", false},
+                      CommandLineCase{"path_longer_than_the_classic_limit", 5, kBeyondCodePage936 + ".jpg", "jpeg",
+                                      false},
+                      CommandLineCase{"no_such_file", 0, "absent.jpg", "none", false}),
+    [](const ::testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace korvane::test

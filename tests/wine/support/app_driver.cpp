@@ -48,9 +48,11 @@ BOOL CALLBACK find_child(HWND hwnd, LPARAM lparam) {
 
 }  // namespace
 
-RunningProgram::RunningProgram(const std::string& exe_name, const std::string& current_folder)
+RunningProgram::RunningProgram(const std::string& exe_name, const std::string& current_folder,
+                               const std::wstring& arguments)
     : path_(to_wide(exe_name.find('\\') == std::string::npos ? program_folder() + exe_name : exe_name)),
-      folder_(to_wide(current_folder)) {
+      folder_(to_wide(current_folder)),
+      arguments_(arguments) {
   start();
 }
 
@@ -61,7 +63,7 @@ void RunningProgram::start() {
     STARTUPINFOW si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    std::wstring command = L"\"" + path_ + L"\"";
+    std::wstring command = L"\"" + path_ + L"\"" + (arguments_.empty() ? L"" : L" " + arguments_);
     if (CreateProcessW(path_.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                        folder_.empty() ? nullptr : folder_.c_str(), &si, &pi)) {
       process_ = pi.hProcess;
@@ -141,6 +143,35 @@ HWND RunningProgram::focus() const {
   info.cbSize = sizeof info;
   if (!GetGUIThreadInfo(thread_id_, &info)) return nullptr;
   return info.hwndFocus;
+}
+
+// Detached: Wine gives a console program started without a window a console of its own in place
+// of the handles handed to it. Started wide, so that paths in any script reach it under any locale.
+DWORD run_avatar_tool(const std::vector<std::string>& arguments, std::string* errors) {
+  std::wstring command = L"\"" + to_wide(program_folder()) + L"korvane-avatar.exe\"";
+  for (const std::string& a : arguments) command += L" \"" + to_wide(a) + L"\"";
+  const std::string errors_file = scratch_folder() + "errors.txt";
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  const HANDLE error_output = CreateFileW(file_path(errors_file).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
+                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdError = error_output;
+  PROCESS_INFORMATION process{};
+  const BOOL started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr, nullptr,
+                                      &startup, &process);
+  CloseHandle(error_output);
+  if (!started) return 0xFFFF;
+  DWORD code = STILL_ACTIVE;
+  if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  if (errors) {
+    const std::vector<uint8_t> text = read_all(errors_file);
+    errors->assign(text.begin(), text.end());
+  }
+  return code;
 }
 
 HWND find_child_by_id(HWND parent, int id) {

@@ -14,8 +14,9 @@ class RunningProgram {
  public:
   // Starts the named program from the test's own folder (korvane.exe by default); a name with a
   // folder in it is used as it is. The program's current folder is `current_folder`, or the
-  // test's own when empty.
-  explicit RunningProgram(const std::string& exe_name = "korvane.exe", const std::string& current_folder = "");
+  // test's own when empty; `arguments` follow the program's name on its command line as they are.
+  explicit RunningProgram(const std::string& exe_name = "korvane.exe", const std::string& current_folder = "",
+                          const std::wstring& arguments = L"");
   ~RunningProgram();  // ends the process if it is still running
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
@@ -44,10 +45,15 @@ class RunningProgram {
 
   std::wstring path_;
   std::wstring folder_;
+  std::wstring arguments_;
   HANDLE process_ = nullptr;
   DWORD process_id_ = 0;
   DWORD thread_id_ = 0;
 };
+
+// Runs korvane-avatar.exe from the test's folder with the arguments (each quoted) and waits for
+// it: its exit code (0xFFFF when it did not start), and its error output when asked for.
+DWORD run_avatar_tool(const std::vector<std::string>& arguments, std::string* errors = nullptr);
 
 // The child of `parent` with this child identifier (searching all descendants).
 HWND find_child_by_id(HWND parent, int id);
