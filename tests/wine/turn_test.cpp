@@ -155,22 +155,6 @@ TEST_F(Turns, KeysAndMenuTurnWhatTheBoxShows) {
   }
 }
 
-// Runs korvane-avatar.exe from the test's folder; its exit code.
-DWORD run_avatar_tool(const std::string& arguments) {
-  std::string command = "\"" + program_folder() + "korvane-avatar.exe\" " + arguments;
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                      &process))
-    return 0xFFFF;
-  DWORD code = STILL_ACTIVE;
-  if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return code;
-}
-
 TEST_F(Turns, AvatarIsTheToolsWithTheSameTurn) {
   apply(keys({"ctrl+r", "ctrl+m"}, {}), fixture_);
   const std::string avatar = scratch_folder() + "turned.bmp";
@@ -182,7 +166,7 @@ TEST_F(Turns, AvatarIsTheToolsWithTheSameTurn) {
   program_.settle();
 
   const std::string tool_avatar = scratch_folder() + "tool.bmp";
-  ASSERT_EQ(run_avatar_tool("--turn 90 --mirror \"" + picture_ + "\" \"" + tool_avatar + "\""), 0u);
+  ASSERT_EQ(run_avatar_tool({"--turn", "90", "--mirror", picture_, tool_avatar}), 0u);
   const std::vector<uint8_t> window = read_all(avatar), tool = read_all(tool_avatar);
   ASSERT_EQ(window.size(), 82848u);
   ASSERT_EQ(tool.size(), window.size());
