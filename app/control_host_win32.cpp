@@ -1,5 +1,6 @@
 // The handlers' view of the controls: property access by number, dialogs, the avatar, files and
 // message boxes, all on the real controls and services.
+#include "app/clipboard_win32.h"
 #include "app/main_window_win32.h"
 #include "win/colours.h"
 #include "services/date_time.h"
@@ -46,6 +47,17 @@ Bytes MainWindow::make_avatar(uint32_t picture_box_id) {
   return e ? e->control->make_avatar(uint32_t{GetRValue(background)} << 16 | uint32_t{GetGValue(background)} << 8 |
                                      GetBValue(background))
            : Bytes();
+}
+
+ClipboardPicture MainWindow::read_clipboard_picture() { return korvane::read_clipboard_picture(hwnd()); }
+
+bool MainWindow::offer_picture(uint32_t picture_box_id, Bytes bytes) {
+  Entry* e = find(picture_box_id);
+  return e && e->control->offer_picture(std::move(bytes));
+}
+
+bool MainWindow::write_clipboard_picture(ByteSpan dib, ByteSpan png) {
+  return korvane::write_clipboard_picture(hwnd(), dib, png);
 }
 
 Bytes MainWindow::read_file(const char* name) { return korvane::read_file(name); }

@@ -27,6 +27,9 @@ class Control {
   // The same value handed over rather than lent: a control that keeps the bytes takes the block
   // instead of copying it. By default the control is lent the value.
   virtual void take_bytes(int property, Bytes value) { write_bytes(property, value.span()); }
+  // Only the picture box takes a picture on trial: shown when it opens, refused (true/false)
+  // with what it showed kept otherwise.
+  virtual bool offer_picture(Bytes /*value*/) { return false; }
   // Only the file dialogs show.
   virtual bool show() { return false; }
   // Only the drop target serves another window.

@@ -1,5 +1,6 @@
 #include "app/handlers.h"
 
+#include "app/clipboard_blocks.h"
 #include "picture/formats/format_table.h"
 #include "services/date_time.h"
 
@@ -50,9 +51,29 @@ void on_got_file(ControlHost& host, const char* path) {
   on_picture_named(host, path);
 }
 
-void on_generate_clicked(ControlHost& host) {
+void on_paste(ControlHost& host) {
+  ClipboardPicture picture = host.read_clipboard_picture();
+  if (!picture.path.missing()) {
+    on_picture_named(host, picture.path.c_str());
+  } else if (!picture.bytes.missing() && host.offer_picture(kPictureBoxId, std::move(picture.bytes))) {
+    host.note_picture_pasted();
+  }
+}
+
+bool picture_brought_in(ControlHost& host) {
   Text source = host.read_text_property(kOpenDialogId, kFileNameProperty);
-  if (compare_texts(source.get(), kEmptyText) == 0) {
+  return compare_texts(source.get(), kEmptyText) != 0 || host.picture_pasted();
+}
+
+void on_copy(ControlHost& host) {
+  if (!picture_brought_in(host)) return;
+  Bytes avatar = host.make_avatar(kPictureBoxId);
+  const std::optional<AvatarForClipboard> forms = clipboard_forms_of_avatar(avatar.span());
+  if (forms) host.write_clipboard_picture(forms->dib.span(), forms->png.span());
+}
+
+void on_generate_clicked(ControlHost& host) {
+  if (!picture_brought_in(host)) {
     host.message_box("图片为空!", 64, "错误:");
     return;
   }

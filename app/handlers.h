@@ -1,7 +1,7 @@
 // The program's event handlers: the created handler, the import and generate buttons, and the
-// drop target's got-file event; and the picture named on the command line. They address controls by number only,
-// through `ControlHost`, which the main window implements on the real controls and tests implement with fakes. Every
-// value a host call returns belongs to the handler and is released on every path (the owning types do that by
+// drop target's got-file event; the picture named on the command line; paste and copy. They address controls by number
+// only, through `ControlHost`, which the main window implements on the real controls and tests implement with fakes.
+// Every value a host call returns belongs to the handler and is released on every path (the owning types do that by
 // construction).
 #pragma once
 #include <cstdint>
@@ -24,6 +24,13 @@ constexpr const char kPictureFilter[] = "JPG文件(*.jpg)|*.jpg|GIF文件(*.GIF)
 // kPictureFilter's entries.
 std::string open_picture_filter();
 
+// What the clipboard holds as a picture: a file (a file list's first path), or the bytes of a
+// picture file the table of formats opens (format_table.h), or neither.
+struct ClipboardPicture {
+  Text path;
+  Bytes bytes;
+};
+
 class ControlHost {
  public:
   virtual ~ControlHost() = default;
@@ -45,6 +52,15 @@ class ControlHost {
   virtual int write_file(const char* name, std::initializer_list<ByteSpan> contents) = 0;
   virtual double current_time() = 0;
   virtual int32_t message_box(const char* text, int32_t flags, const char* title) = 0;
+  virtual ClipboardPicture read_clipboard_picture() = 0;
+  // The picture box shows `bytes` when they open as a picture and otherwise goes on showing what
+  // it showed: true when it shows them.
+  virtual bool offer_picture(uint32_t picture_box_id, Bytes bytes) = 0;
+  // Replaces what the clipboard holds with one picture in two forms; false when it could not.
+  virtual bool write_clipboard_picture(ByteSpan dib, ByteSpan png) = 0;
+  // A pasted picture has no source picture path; that one came in is remembered here.
+  virtual void note_picture_pasted() = 0;
+  virtual bool picture_pasted() = 0;
 };
 
 void on_created(ControlHost& host);
@@ -55,6 +71,15 @@ void on_got_file(ControlHost& host, const char* path);
 // path becoming the source picture path whatever its name (a file that cannot be read shows
 // white).
 void on_picture_named(ControlHost& host, const char* path);
+// Paste: the clipboard's file comes in as the command line's picture does; picture bytes come in
+// only when they open, and then count as brought in without a source picture path. A clipboard
+// without a picture, or with one that does not open, changes nothing and says nothing.
+void on_paste(ControlHost& host);
+// Copy: the avatar's first image onto the clipboard (clipboard_blocks.h), once a picture has been
+// brought in by any road; nothing otherwise.
+void on_copy(ControlHost& host);
+// Whether a picture has been brought in by any road: a source picture path, or a paste.
+bool picture_brought_in(ControlHost& host);
 
 // Runs the handler a reference names; unknown references do nothing.
 void run_handler(int32_t reference, ControlHost& host, const char* argument);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "picture/widgets/picture_box_win32.h"
 #include "win/colours.h"
 #include "win/device_contexts.h"
 #include "win/dpi.h"
@@ -352,6 +353,15 @@ bool MainWindow::pre_translate(const MSG& message) {
       if (ctrl || shift || alt || !settings_.esc_closes) return false;
       SendMessageA(hwnd(), WM_CLOSE, 0, 0);
       return true;
+    case VK_INSERT:
+      if (ctrl || !shift || alt) return false;
+      on_paste(*this);
+      return true;
+    case 'V':
+    case 'C':
+      if (!ctrl || shift || alt) return false;
+      message.wParam == 'V' ? on_paste(*this) : on_copy(*this);
+      return true;
     default: break;
   }
   if (!ctrl || alt) return false;
@@ -411,6 +421,12 @@ void MainWindow::on_paint() {
 }
 
 void MainWindow::on_command(WPARAM wparam, LPARAM lparam) {
+  // The picture box's menu hands paste and copy up as menu commands.
+  if (!lparam && HIWORD(wparam) == 0) {
+    if (LOWORD(wparam) == kPastePictureCommand) on_paste(*this);
+    if (LOWORD(wparam) == kCopyAvatarCommand) on_copy(*this);
+    return;
+  }
   if (HIWORD(wparam) != BN_CLICKED || !lparam) return;
   HWND from = reinterpret_cast<HWND>(lparam);
   for (Entry& e : controls_) {

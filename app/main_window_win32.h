@@ -42,6 +42,11 @@ class MainWindow : public WindowBase<MainWindow>, public ControlHost {
   int write_file(const char* name, std::initializer_list<ByteSpan> contents) override;
   double current_time() override;
   int32_t message_box(const char* text, int32_t flags, const char* title) override;
+  ClipboardPicture read_clipboard_picture() override;
+  bool offer_picture(uint32_t picture_box_id, Bytes bytes) override;
+  bool write_clipboard_picture(ByteSpan dib, ByteSpan png) override;
+  void note_picture_pasted() override { picture_pasted_ = true; }
+  bool picture_pasted() override { return picture_pasted_; }
 
   // The platform handle of a control's window, or null.
   HWND window_handle(uint32_t control_id) const;
@@ -90,6 +95,7 @@ class MainWindow : public WindowBase<MainWindow>, public ControlHost {
   IconHandle small_icon_;
   HWND focus_before_deactivation_ = nullptr;
   Text picture_to_bring_in_;  // until the message that brings it in
+  bool picture_pasted_ = false;
   std::vector<Entry> controls_;
 };
 

@@ -23,6 +23,7 @@ class PictureBoxControl : public Control {
   void take_bytes(int property, Bytes value) override {
     if (property == kPictureProperty) box_->set_picture(std::move(value));
   }
+  bool offer_picture(Bytes value) override { return box_->offer_picture(std::move(value)); }
   Bytes make_avatar(uint32_t window_background) override { return box_->make_avatar(window_background); }
   void change_view(ViewCommand command) override { box_->change_view(command); }
   void turn(TurnCommand command) override { box_->turn(command); }

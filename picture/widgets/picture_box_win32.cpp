@@ -31,7 +31,8 @@ constexpr char kHowToChoose[] =
     "Ctrl+R 向右旋转 · Ctrl+Shift+R 向左旋转 · Ctrl+M 水平翻转 · 右键菜单";
 
 // The right click's menu: each entry with its keys, after a tab as menus show them.
-enum MenuCommand : UINT { kTurnRight = 1, kTurnLeft, kMirror, kRestore };
+// Paste and copy go to the parent, which knows the clipboard; a null text is a separator.
+enum MenuCommand : UINT { kSeparator = 0, kTurnRight, kTurnLeft, kMirror, kRestore, kPaste, kCopy };
 struct MenuEntry {
   MenuCommand command;
   const char* text;
@@ -39,7 +40,10 @@ struct MenuEntry {
 constexpr MenuEntry kMenu[] = {{kTurnRight, "向右旋转\tCtrl+R"},
                                {kTurnLeft, "向左旋转\tCtrl+Shift+R"},
                                {kMirror, "水平翻转\tCtrl+M"},
-                               {kRestore, "还原"}};
+                               {kRestore, "还原"},
+                               {kSeparator, nullptr},
+                               {kPaste, "粘贴图片\tCtrl+V"},
+                               {kCopy, "复制头像\tCtrl+C"}};
 
 Extent extent_of(SIZE size) { return Extent{size.cx, size.cy}; }
 }  // namespace
@@ -57,7 +61,8 @@ class PictureBox::State : public WindowBase<PictureBox::State> {
 
   bool create(const ControlPlace& place, HWND parent);
   HANDLE player_thread() const { return player_ ? player_->thread() : nullptr; }
-  void set_picture(Bytes bytes);
+  // Bytes that do not open leave what was shown when `keep_on_failure`; true when they opened.
+  bool set_picture(Bytes bytes, bool keep_on_failure = false);
   Bytes make_avatar(uint32_t window_background) const;
   void change_view(ViewCommand command);
   void turn(TurnCommand command);
@@ -156,8 +161,12 @@ void PictureBox::State::restore() { show(PictureView{}, Turn{}); }
 void PictureBox::State::on_context_menu(LPARAM l) {
   MenuHandle menu(CreatePopupMenu());
   if (!menu) return;
-  for (const MenuEntry& entry : kMenu)
-    AppendMenuW(menu.get(), MF_STRING, entry.command, shown_wide(entry.text).c_str());
+  for (const MenuEntry& entry : kMenu) {
+    if (entry.text)
+      AppendMenuW(menu.get(), MF_STRING, entry.command, shown_wide(entry.text).c_str());
+    else
+      AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
+  }
   POINT at{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
   if (at.x == -1 && at.y == -1) {  // from the keyboard: at the box's top left corner
     at = POINT{0, 0};
@@ -168,6 +177,8 @@ void PictureBox::State::on_context_menu(LPARAM l) {
     case kTurnLeft: turn(TurnCommand::anticlockwise); break;
     case kMirror: turn(TurnCommand::mirror); break;
     case kRestore: restore(); break;
+    case kPaste: SendMessageW(GetParent(hwnd()), WM_COMMAND, MAKEWPARAM(kPastePictureCommand, 0), 0); break;
+    case kCopy: SendMessageW(GetParent(hwnd()), WM_COMMAND, MAKEWPARAM(kCopyAvatarCommand, 0), 0); break;
     default: break;  // dismissed
   }
 }
@@ -246,15 +257,21 @@ void PictureBox::State::discard_picture() {
   if (dragging_) ReleaseCapture();
 }
 
-void PictureBox::State::set_picture(Bytes bytes) {
-  // The player reads the bytes it plays: it is stopped before they go.
-  discard_picture();
+bool PictureBox::State::set_picture(Bytes bytes, bool keep_on_failure) {
+  // The player reads the bytes it plays: it is stopped before they go. On trial the old picture
+  // stays until the new one has opened.
+  if (!keep_on_failure) discard_picture();
   // A picture whose decoder reports its rows is scaled beside the decoder where the paint would
   // area-average.
   const SIZE size = hwnd() ? client_size(hwnd()) : SIZE{0, 0};
   std::optional<StreamingScale> streaming;
   if (paints_area_average()) streaming.emplace(size);
   OpenedPicture opened = open_picture(std::move(bytes), nullptr, streaming ? &*streaming : nullptr);
+  const bool shown = opened.opened();
+  if (keep_on_failure) {
+    if (!shown) return false;
+    discard_picture();
+  }
   if (opened.animation) {
     player_ = std::make_unique<AnimationPlayer>(hwnd(), ScenePicture(std::move(opened), background_bgr_));
   } else if (opened.still) {
@@ -264,6 +281,7 @@ void PictureBox::State::set_picture(Bytes bytes) {
     if (scaled && plan) scaled_picture_.adopt(std::move(*scaled), *plan, Sampling::area_average, picture_version_);
   }
   if (hwnd()) InvalidateRect(hwnd(), nullptr, FALSE);
+  return shown;
 }
 
 bool PictureBox::State::paints_area_average() const {
@@ -301,6 +319,8 @@ void PictureBox::set_picture(ByteSpan bytes) {
 void PictureBox::set_picture(Bytes bytes) {
   if (state_) state_->set_picture(std::move(bytes));
 }
+
+bool PictureBox::offer_picture(Bytes bytes) { return state_ && state_->set_picture(std::move(bytes), true); }
 
 Bytes PictureBox::make_avatar(uint32_t window_background) const {
   return state_ ? state_->make_avatar(window_background) : Bytes();

@@ -4,8 +4,10 @@
 // What the box shows is its scene (scene/scene.h): the picture, the square the user chooses and
 // the user's turn and mirror. The wheel over the box zooms around the pointer, a drag with the left
 // button moves the picture, a double click goes back to the stretch (keeping the turn);
-// change_view() and turn() do what the keys ask; a right click opens a menu of the turns and of
-// going back to the picture as opened. A new picture is stretched and unturned again. A tooltip
+// change_view() and turn() do what the keys ask; a right click opens a menu of the turns, of
+// going back to the picture as opened, and of paste and copy, which the box does not do itself:
+// it sends its parent WM_COMMAND with kPastePictureCommand or kCopyAvatarCommand (as a menu's
+// command: no control window, notification 0). A new picture is stretched and unturned again. A tooltip
 // tells how.
 //
 // Pictures are scaled by our own scaler (area averaging on displays deeper than 16 bits, nearest
@@ -25,6 +27,9 @@
 
 namespace korvane {
 
+constexpr WORD kPastePictureCommand = 0x7A01;
+constexpr WORD kCopyAvatarCommand = 0x7A02;
+
 class PictureBox {
  public:
   // The window is created hidden (WS_CHILD | WS_CLIPSIBLINGS) at `place`, with child id
@@ -41,6 +46,8 @@ class PictureBox {
   void set_picture(ByteSpan bytes);
   // The same for bytes handed over: the box keeps this block instead of a copy.
   void set_picture(Bytes bytes);
+  // The same, but bytes that do not open leave the box showing what it showed: true when shown.
+  bool offer_picture(Bytes bytes);
 
   // A key's change of the view (zooms around the box's centre); repaints when it changed.
   void change_view(ViewCommand command);

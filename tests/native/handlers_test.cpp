@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/handlers.h"
+#include "picture/imaging/bmp_file.h"
 #include "picture/formats/format_table.h"
 #include "services/date_time.h"
 
@@ -46,9 +47,10 @@ class FakeHost : public ControlHost {
     return true;
   }
   bool avatar_fails = false;
+  std::string avatar = "AVATAR";
   Bytes make_avatar(uint32_t id) override {
     calls.push_back(id == kPictureBoxId ? "avatar of the box" : "avatar of another control");
-    return avatar_fails ? Bytes() : Bytes::copy_of("AVATAR", 6);
+    return avatar_fails ? Bytes() : Bytes::copy_of(avatar.data(), avatar.size());
   }
   Bytes read_file(const char* name) override {
     auto it = files.find(name);
@@ -67,6 +69,31 @@ class FakeHost : public ControlHost {
     calls.push_back(std::string("message ") + text + " | " + std::to_string(flags) + " | " + title);
     return 0;
   }
+  // The clipboard: what a paste finds, and what a copy left.
+  std::string clipboard_path, clipboard_bytes;
+  std::string copied_dib, copied_png;
+  bool picture_opens = true;
+  bool pasted = false;
+  ClipboardPicture read_clipboard_picture() override {
+    calls.push_back("read clipboard");
+    ClipboardPicture found;
+    found.path = Text::copy_of(clipboard_path.c_str());
+    found.bytes = Bytes::copy_of(clipboard_bytes.data(), clipboard_bytes.size());
+    return found;
+  }
+  bool offer_picture(uint32_t id, Bytes bytes) override {
+    calls.push_back(id == kPictureBoxId ? "offer picture" : "offer to another control");
+    if (picture_opens) picture.assign(reinterpret_cast<const char*>(bytes.data()), bytes.span().size);
+    return picture_opens;
+  }
+  bool write_clipboard_picture(ByteSpan dib, ByteSpan png) override {
+    calls.push_back("write clipboard");
+    copied_dib.assign(reinterpret_cast<const char*>(dib.data), dib.size);
+    copied_png.assign(reinterpret_cast<const char*>(png.data), png.size);
+    return true;
+  }
+  void note_picture_pasted() override { pasted = true; }
+  bool picture_pasted() override { return pasted; }
 };
 
 TEST(CreatedHandler, RegistersTheMainWindowWithTheDropTarget) {
@@ -221,6 +248,74 @@ TEST(GenerateHandler, AnAvatarThatCannotBeDrawnWritesNothingAndIsReported) {
                                              "message 保存失败!文件未能写入\r\nC:\\out.bmp | 16 | 错误:"};
   EXPECT_EQ(host.calls, expected);
   EXPECT_TRUE(host.files.empty());
+}
+
+// A file copied in a file manager comes in as the command line's picture does: read whole, its
+// path recorded (white when it cannot be read).
+TEST(PasteHandler, AFileListsFileComesInAsTheCommandLinesPicture) {
+  FakeHost host;
+  host.files["C:\\相册\\a.webp"] = "WEBPDATA";
+  host.clipboard_path = "C:\\相册\\a.webp";
+  host.clipboard_bytes = "IGNORED";
+  on_paste(host);
+  EXPECT_EQ(host.text(kOpenDialogId, kFileNameProperty), "C:\\相册\\a.webp");
+  EXPECT_EQ(host.picture, "WEBPDATA");
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"read clipboard", "set picture"}));
+}
+
+// Picture bytes come in on trial: shown only when they open, and then they count as brought in
+// (generation goes ahead, proposing the time) while the source picture path stays as it was.
+TEST(PasteHandler, PictureBytesThatOpenCountAsBroughtIn) {
+  FakeHost host;
+  host.clipboard_bytes = "PNGDATA";
+  host.dialog_result = false;
+  on_paste(host);
+  EXPECT_EQ(host.picture, "PNGDATA");
+  EXPECT_EQ(host.text(kOpenDialogId, kFileNameProperty), "");
+  EXPECT_TRUE(picture_brought_in(host));
+  on_generate_clicked(host);
+  EXPECT_EQ(host.text(kSaveDialogId, kFileNameProperty), "2024年5月6日7时8分9秒");
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"read clipboard", "offer picture", "show save"}));
+}
+
+TEST(PasteHandler, NoPictureOrOneThatDoesNotOpenChangesNothing) {
+  FakeHost host;
+  on_paste(host);
+  EXPECT_EQ(host.calls, std::vector<std::string>{"read clipboard"});
+
+  host.calls.clear();
+  host.clipboard_bytes = "BROKEN";
+  host.picture_opens = false;
+  on_paste(host);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"read clipboard", "offer picture"}));
+  EXPECT_FALSE(picture_brought_in(host));
+  on_generate_clicked(host);
+  EXPECT_EQ(host.calls.back(), "message 图片为空! | 64 | 错误:");
+}
+
+TEST(CopyHandler, NothingIsCopiedBeforeAPictureComesIn) {
+  FakeHost host;
+  on_copy(host);
+  EXPECT_TRUE(host.calls.empty());
+}
+
+TEST(CopyHandler, TheAvatarsFirstImageGoesOnTheClipboard) {
+  FakeHost host;
+  host.texts[{kOpenDialogId, kFileNameProperty}] = "C:\\a.jpg";
+  std::vector<uint8_t> frame(150 * 150 * 3, 0x40), badge(60 * 83 * 3, 0x90);
+  const Bytes first = encode_bmp(ImageView{frame.data(), 150, 150, 450, 3});
+  const Bytes second = encode_bmp(ImageView{badge.data(), 60, 83, 180, 3});
+  host.avatar.assign(reinterpret_cast<const char*>(first.data()), first.span().size);
+  host.avatar.append(reinterpret_cast<const char*>(second.data()), second.span().size);
+  on_copy(host);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"avatar of the box", "write clipboard"}));
+  EXPECT_EQ(host.copied_dib, host.avatar.substr(14, first.span().size - 14));
+  EXPECT_EQ(host.copied_png.substr(1, 3), "PNG");
+
+  host.calls.clear();
+  host.avatar = "AVATAR";  // not an avatar file: nothing goes out
+  on_copy(host);
+  EXPECT_EQ(host.calls, std::vector<std::string>{"avatar of the box"});
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+// The clipboard's picture coming in and the avatar going out, for the main window's handlers.
+#pragma once
+#include <windows.h>
+
+#include "app/handlers.h"
+
+namespace korvane {
+
+// The first of these that the clipboard holds: a file list (its first file's path); the
+// registered format "PNG" (its bytes as they are); CF_DIBV5, CF_DIB or CF_BITMAP (as a picture
+// file, picture/formats/dib.h). Neither path nor bytes when it holds none of them, or that one
+// cannot be read.
+ClipboardPicture read_clipboard_picture(HWND window);
+
+// The clipboard emptied, then holding `dib` as CF_DIB and `png` as "PNG"; `window` its owner.
+bool write_clipboard_picture(HWND window, ByteSpan dib, ByteSpan png);
+
+}  // namespace korvane
