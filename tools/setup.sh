@@ -8,7 +8,7 @@ packages=(
   cmake make g++ pkg-config dpkg-dev
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   wine wine64 fonts-wine fonts-wqy-zenhei
-  xvfb xauth x11-utils libx11-dev xdotool
+  xvfb xauth x11-utils libx11-dev xdotool xclip
   locales nasm
   googletest libgtest-dev
   libjpeg62-turbo-dev libgif-dev

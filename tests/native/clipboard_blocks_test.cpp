@@ -14,6 +14,7 @@ using Block = std::vector<uint8_t>;
 Block file_list(uint32_t names_at, bool wide, const std::string& names) {
   Block b(20, 0);
   for (int i = 0; i < 4; ++i) b[i] = uint8_t(names_at >> (8 * i));
+  b[4] = 'Q';  // the point's first byte: no name starts inside the header
   b[16] = wide;
   b.resize(names_at > b.size() ? names_at : b.size(), 0);
   b.insert(b.end(), names.begin(), names.end());
@@ -34,7 +35,7 @@ TEST(ClipboardBlocks, TheFileListsFirstNameOrNothing) {
       {"NoEndingNul", file_list(20, true, "C\0:\0"s), ""},
       {"AnOddByteAtTheEnd", file_list(20, true, "C\0:"s), ""},
       {"EmptyFirstName", file_list(20, false, "\0\0"s), ""},
-      {"OffsetInsideTheHeader", file_list(8, false, "x\0\0"s), ""},
+      {"OffsetInsideTheHeader", file_list(4, false, "x\0\0"s), ""},
       {"OffsetPastTheBlock",
        [] {
          Block b = file_list(20, false, "x\0"s);
