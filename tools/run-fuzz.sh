@@ -85,6 +85,14 @@ make_webp_seeds() {
   [ -f build/src/libwebp/examples/test.webp ] && cp build/src/libwebp/examples/test.webp "$s/"
 }
 
+# Packed DIBs as the clipboard holds them (fuzz/dib_fuzz.cpp): the BMP seeds without their file
+# header, and a 32-bit one with bit fields and alpha.
+make_dib_seeds() {
+  convert -size 13x7 gradient:red-blue -alpha set -channel A -evaluate set 50% -define bmp:subtype=ARGB8888 \
+    bmp:"$seeds/argb.bmp"
+  for f in "$seeds"/bmp*.bmp "$seeds/argb.bmp"; do tail -c +15 "$f" >"${f%.bmp}.dib"; done
+}
+
 # Scaler seeds (see fuzz/scaler_fuzz.cpp): a whole picture, then parts with edges 1/256 of a
 # pixel in on a tall, a very tall and a wide picture, the last two white (the largest sums).
 make_scaler_seeds() {
@@ -107,10 +115,12 @@ PY
 [ -d "$seeds" ] || make_seeds
 [ -d "$seeds/webp" ] || make_webp_seeds
 [ -d "$seeds/scaler" ] || make_scaler_seeds
+ls "$seeds"/*.dib >/dev/null 2>&1 || make_dib_seeds
 seed_target scaler_fuzz 'scaler/*'
 seed_target webp_fuzz 'webp/*.webp'
 seed_target webp_animation_fuzz 'webp/*.webp'
 seed_target bmp_fuzz '*.bmp'
+seed_target dib_fuzz '*.dib'
 seed_target jpeg_fuzz '*.jpg'
 seed_target exif_fuzz '*.exif'
 seed_target gif_fuzz '*.gif'
