@@ -54,9 +54,11 @@ bool run_libpng(const ImageView& image, PngEffort effort, WriteState& state) {
                alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   if (effort == PngEffort::fast) {
-    // Level 1 with the one cheap filter: most of the size gone for a small part of the time.
-    png_set_compression_level(png, 1);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    // Stored, unfiltered: a 1920 x 1080 picture with alpha comes in three times as fast as at
+    // deflate's level 1 (bench/native/clipboard_dib_bench.cpp), and it is no bigger than the
+    // pixels themselves.
+    png_set_compression_level(png, 0);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   }
   png_write_info(png, info);
   png_set_bgr(png);

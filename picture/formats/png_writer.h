@@ -8,8 +8,8 @@
 
 namespace korvane {
 
-// How hard the deflate works: `fast` for a file that is only a way in (it is read back at once),
-// `small` for one that leaves the program.
+// How hard the deflate works: `fast` (stored, not deflated) for a file that is only a way in and
+// is read back at once, `small` for one that leaves the program.
 enum class PngEffort { fast, small };
 
 // The PNG file; empty when the view is empty or not of 3 or 4 bytes a pixel, or when the file
