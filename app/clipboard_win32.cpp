@@ -86,17 +86,24 @@ ClipboardPicture read_clipboard_picture(HWND window) {
   ClipboardPicture picture;
   OpenedClipboard clipboard(window);
   if (!clipboard) return picture;
+  // In order of preference; a format whose data cannot be had or read gives way to the next (the
+  // platform makes CF_DIBV5 and CF_BITMAP up from a CF_DIB, and may fail at it).
   const UINT png = png_format();
-  if (IsClipboardFormatAvailable(CF_HDROP)) {
-    if (HANDLE data = GetClipboardData(CF_HDROP)) picture.path = path_of_file_list(data);
-  } else if (png && IsClipboardFormatAvailable(png)) {
-    if (HANDLE data = GetClipboardData(png)) picture.bytes = bytes_of(data);
-  } else if (IsClipboardFormatAvailable(CF_DIBV5)) {
-    if (HANDLE data = GetClipboardData(CF_DIBV5)) picture.bytes = picture_file_of_dib_block(data);
-  } else if (IsClipboardFormatAvailable(CF_DIB)) {
-    if (HANDLE data = GetClipboardData(CF_DIB)) picture.bytes = picture_file_of_dib_block(data);
-  } else if (IsClipboardFormatAvailable(CF_BITMAP)) {
-    if (HANDLE data = GetClipboardData(CF_BITMAP)) picture.bytes = picture_file_of_bitmap(data);
+  const UINT formats[] = {CF_HDROP, png, CF_DIBV5, CF_DIB, CF_BITMAP};
+  for (const UINT format : formats) {
+    if (!format || !IsClipboardFormatAvailable(format)) continue;
+    HANDLE data = GetClipboardData(format);
+    if (!data) continue;
+    if (format == CF_HDROP) {
+      picture.path = path_of_file_list(data);
+    } else if (format == png) {
+      picture.bytes = bytes_of(data);
+    } else if (format == CF_BITMAP) {
+      picture.bytes = picture_file_of_bitmap(data);
+    } else {
+      picture.bytes = picture_file_of_dib_block(data);
+    }
+    if (!picture.path.missing() || !picture.bytes.missing()) break;
   }
   return picture;
 }

@@ -6,10 +6,10 @@
 
 namespace korvane {
 
-// The first of these that the clipboard holds: a file list (its first file's path); the
-// registered format "PNG" (its bytes as they are); CF_DIBV5, CF_DIB or CF_BITMAP (as a picture
-// file, picture/formats/dib.h). Neither path nor bytes when it holds none of them, or that one
-// cannot be read.
+// The first of these that the clipboard holds and that can be read: a file list (its first
+// file's path); the registered format "PNG" (its bytes as they are, opened later); CF_DIBV5,
+// CF_DIB or CF_BITMAP (as a picture file, picture/formats/dib.h). Neither path nor bytes when
+// none of them can.
 ClipboardPicture read_clipboard_picture(HWND window);
 
 // The clipboard emptied, then holding `dib` as CF_DIB and `png` as "PNG"; `window` its owner.

@@ -163,6 +163,16 @@ TEST_F(Clipboard, ShiftInsertAndTheMenusEntryPasteToo) {
   EXPECT_EQ(differing_from(other), 0);
 }
 
+// A BMP another program copied: Wine hands it over as CF_DIB (the file without its file header),
+// and the DIB reader brings it in.
+TEST_F(Clipboard, ABmpFromTheXSideComesInAsADib) {
+  const TestImage other = patterned_image(200, 300);
+  put_on_x_clipboard("image/bmp", bmp_file_of(other));
+  press("ctrl+v");
+  program_.settle();
+  EXPECT_EQ(differing_from(other), 0);
+}
+
 // A file copied in a file manager: its picture comes in and its path is the source picture path.
 TEST_F(Clipboard, AFileListsFirstFileComesIn) {
   const std::string folder = scratch_folder();
