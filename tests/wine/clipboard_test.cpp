@@ -215,6 +215,15 @@ TEST_F(Clipboard, CtrlCCopiesTheAvatarsFirstImage) {
     differing += std::memcmp(copied->pixels.bytes.get() + y * 150 * copied->channels,
                              file.data() + 54 + (149 - y) * 452, 450) != 0;
   EXPECT_EQ(differing, 0);
+
+  // 复制头像, the menu's last entry, copies the same.
+  ASSERT_TRUE(put_on_clipboard(CF_TEXT, {'x', 0}));
+  std::vector<std::vector<std::string>> commands = {pointer_to(box_, 40, 40), {"click", "3"}, {"sleep", "0.5"}};
+  for (int i = 0; i < 6; ++i) commands.push_back({"key", "Down"});
+  commands.push_back({"key", "Return"});
+  EXPECT_TRUE(use_real_input(program_, commands));
+  program_.settle();
+  EXPECT_EQ(read_clipboard(CF_DIB), dib);
 }
 
 TEST_F(Clipboard, NothingIsCopiedBeforeAPictureComesIn) {
