@@ -110,28 +110,11 @@ class Turns : public ProgramWindowTest {
     return shown;
   }
 
-  // The pointer off the box, so that its tooltip goes, then the box as the screen shows it.
-  ClientPixels box_on_screen() {
-    RECT main_rect;
-    GetWindowRect(window_, &main_rect);
-    EXPECT_TRUE(use_real_input(
-        program_, {{"mousemove", std::to_string(main_rect.right + 40), std::to_string(main_rect.bottom + 40)}}));
-    Sleep(400);
-    program_.settle();
-    return shown_on_screen(box_);
-  }
+  ClientPixels box_on_screen() { return shown_with_pointer_away(program_, window_, box_); }
 
   // Pixels that differ outside the badge's place.
   int differing_beside_badge(const ClientPixels& a, const ClientPixels& b) {
-    if (a.width != b.width || a.height != b.height) return -1;
-    const RECT badge = rect_in_parent(child_of_box());
-    int n = 0;
-    for (int32_t y = 0; y < a.height; ++y)
-      for (int32_t x = 0; x < a.width; ++x) {
-        const POINT p{x, y};
-        n += !PtInRect(&badge, p) && a.at(x, y) != b.at(x, y);
-      }
-    return n;
+    return differing_outside(a, b, rect_in_parent(child_of_box()));
   }
   HWND child_of_box() const { return find_child_by_id(box_, kBadgeButtonChildId); }
 

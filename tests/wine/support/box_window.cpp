@@ -131,6 +131,17 @@ ClientPixels expected_scaled(const ImageView& source, int32_t w, int32_t h) {
   return out;
 }
 
+int differing_outside(const ClientPixels& a, const ClientPixels& b, const RECT& hidden) {
+  if (a.width != b.width || a.height != b.height) return -1;
+  int n = 0;
+  for (int32_t y = 0; y < a.height; ++y)
+    for (int32_t x = 0; x < a.width; ++x) {
+      const POINT p{x, y};
+      n += !PtInRect(&hidden, p) && a.at(x, y) != b.at(x, y);
+    }
+  return n;
+}
+
 int differing_pixels(const ClientPixels& a, const ClientPixels& b) {
   if (a.rgb.size() != b.rgb.size()) return -1;
   int n = 0;
