@@ -62,8 +62,8 @@ std::optional<FramePlan> plan_frame(const Scene& scene, Extent frame) {
   return plan;
 }
 
-bool draw_stored_frame(const Scene& scene, const FramePlan& plan, int32_t bytes_per_pixel,
-                       std::vector<uint8_t>& pixels, const DrawOptions& options) {
+bool draw_stored_frame(const Scene& scene, const FramePlan& plan, int32_t bytes_per_pixel, std::vector<uint8_t>& pixels,
+                       const DrawOptions& options) {
   if (bytes_per_pixel != 3 && bytes_per_pixel != 4) return false;
   try {
     pixels.resize(static_cast<size_t>(plan.stored_size.width) * static_cast<size_t>(plan.stored_size.height) *

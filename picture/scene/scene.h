@@ -79,8 +79,8 @@ bool draw_frame(const Scene& scene, Extent frame, int32_t bytes_per_pixel, std::
 // its size as stored, and that turned as the plan says. A turn that leaves the part and the size
 // as stored as they were (a quarter turn of the whole picture in a square box) needs the second
 // step only.
-bool draw_stored_frame(const Scene& scene, const FramePlan& plan, int32_t bytes_per_pixel,
-                       std::vector<uint8_t>& pixels, const DrawOptions& options = {});
+bool draw_stored_frame(const Scene& scene, const FramePlan& plan, int32_t bytes_per_pixel, std::vector<uint8_t>& pixels,
+                       const DrawOptions& options = {});
 bool turn_stored_frame(const FramePlan& plan, int32_t bytes_per_pixel, std::vector<uint8_t>& pixels);
 
 // The avatar of the scene (imaging/avatar_renderer.h): its frame at the avatar's 150 x 150, white

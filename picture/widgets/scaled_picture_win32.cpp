@@ -73,8 +73,8 @@ bool ScaledImage::ensure(const Scene& scene, SIZE size, Sampling sampling, uint6
   if (fits(*plan, sampling, version)) return true;
   const bool turn_only = keeps_stored_for(*plan, sampling, version);
   valid_ = false;
-  stored_valid_ = turn_only || draw_stored_frame(scene, *plan, 4, stored_,
-                                                 DrawOptions{sampling, copies, scale_in_two_halves});
+  stored_valid_ =
+      turn_only || draw_stored_frame(scene, *plan, 4, stored_, DrawOptions{sampling, copies, scale_in_two_halves});
   if (!stored_valid_) return false;
   try {
     pixels_ = stored_;
@@ -97,8 +97,7 @@ bool ScaledImage::keeps_stored_for(const FramePlan& plan, Sampling sampling, uin
   FramePlan same_turn = plan;
   same_turn.orientation = plan_.orientation;
   same_turn.shown_part = plan_.shown_part;
-  return valid_ && stored_valid_ && version_ == version && (sampling_ == sampling || !plan.whole) &&
-         same_turn == plan_;
+  return valid_ && stored_valid_ && version_ == version && (sampling_ == sampling || !plan.whole) && same_turn == plan_;
 }
 
 bool ScaledImage::ensure_changed(const Scene& scene, SIZE size, Sampling sampling, uint64_t version,

@@ -161,7 +161,6 @@ class ChosenSquare : public ProgramWindowTest {
     return out;
   }
 
-
   HWND box_ = nullptr;
   HWND badge_ = nullptr;
   Extent box_extent_;

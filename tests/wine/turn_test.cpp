@@ -57,7 +57,9 @@ struct Input {
   int menu_entry = 0;
   std::vector<Step> steps;  // what it does to the picture
 };
-Input keys(std::vector<std::string> names, std::vector<Step> steps) { return Input{std::move(names), 0, std::move(steps)}; }
+Input keys(std::vector<std::string> names, std::vector<Step> steps) {
+  return Input{std::move(names), 0, std::move(steps)};
+}
 Input menu(int entry, std::vector<Step> steps) { return Input{{}, entry, std::move(steps)}; }
 constexpr int kRestoreEntry = 4;
 
@@ -70,8 +72,9 @@ const TurnCase kCases[] = {
     {"CtrlRTurnsAQuarterClockwise", {keys({"ctrl+r"}, {Step::clockwise})}},
     {"CtrlShiftRTurnsAQuarterAnticlockwise", {keys({"ctrl+shift+r"}, {Step::anticlockwise})}},
     {"CtrlMMirrorsLeftToRight", {keys({"ctrl+m"}, {Step::mirror})}},
-    {"TurnsAndMirrorsAddUp", {keys({"ctrl+r", "ctrl+r", "ctrl+m", "ctrl+r"}, {Step::clockwise, Step::clockwise,
-                                                                              Step::mirror, Step::clockwise})}},
+    {"TurnsAndMirrorsAddUp",
+     {keys({"ctrl+r", "ctrl+r", "ctrl+m", "ctrl+r"},
+           {Step::clockwise, Step::clockwise, Step::mirror, Step::clockwise})}},
     {"StretchingAgainKeepsTheTurn", {keys({"ctrl+r", "ctrl+equal", "ctrl+equal", "ctrl+0"}, {Step::clockwise})}},
     {"MenuTurnsRight", {menu(1, {Step::clockwise})}},
     {"MenuTurnsLeft", {menu(2, {Step::anticlockwise})}},

@@ -9,7 +9,6 @@
 namespace korvane::test {
 namespace {
 
-
 constexpr char kParentClass[] = "KorvaneTestParent";
 
 LRESULT CALLBACK parent_procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
