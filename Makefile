@@ -19,7 +19,7 @@ JOBS        ?= 2
 FUZZ_SECONDS ?= 600
 TOOLCHAIN   := $(CURDIR)/cmake/mingw-w64-x86_64.cmake
 
-.PHONY: all setup native windows release test run bench fuzz dist dist-check clean
+.PHONY: all setup native windows release test run readme-pictures bench fuzz dist dist-check clean
 all: native windows
 
 setup:
@@ -115,6 +115,10 @@ test: native windows
 
 run: windows
 	@tools/with-display.sh tools/run-app.sh $(WINDOWS)/korvane.exe $(BUILD)/korvane-window.png
+
+# The README's pictures, made anew from the program as built (run again whenever the window changes).
+readme-pictures: windows
+	@tools/with-display.sh tools/readme-pictures.sh $(WINDOWS) docs
 
 bench: release windows
 	@tools/with-display.sh tools/run-bench.sh $(RELEASE) $(WINDOWS)

@@ -2,6 +2,7 @@
 // composing onto the canvas (placements outside the screen, restoring disposals, colour keys).
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "picture/formats/gif_animation.h"
 
@@ -14,6 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < 8; ++i) {
     animation.step();
     animation.delay_ms();
+    // What a step says it changed lies on the canvas, however far off the screen a frame was placed.
+    const korvane::ImageView canvas = animation.canvas();
+    for (const korvane::PixelRect& r : {animation.last_change().restored, animation.last_change().drawn})
+      if (!r.empty() && (r.left < 0 || r.top < 0 || r.right > canvas.width || r.bottom > canvas.height)) std::abort();
   }
   return 0;
 }

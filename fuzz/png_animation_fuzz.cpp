@@ -31,9 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_inside(animation->last_change().drawn, canvas);
     if (animation->delay_ms() == 0) std::abort();
   }
+  // A frame that replaces the whole canvas becomes it: the rows read are the canvas's now.
+  const korvane::ImageView now = animation->canvas();
+  if (!now.rows || now.width != canvas.width || now.height != canvas.height || now.stride != canvas.stride)
+    std::abort();
   volatile uint8_t sink = 0;
-  const size_t canvas_size = size_t(canvas.stride) * canvas.height;
-  for (size_t i = 0; i < canvas_size; i += 61) sink = sink ^ canvas.rows[i];
-  sink = sink ^ canvas.rows[canvas_size - 1];
+  const size_t canvas_size = size_t(now.stride) * now.height;
+  for (size_t i = 0; i < canvas_size; i += 61) sink = sink ^ now.rows[i];
+  sink = sink ^ now.rows[canvas_size - 1];
   return 0;
 }

@@ -28,8 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (stepped && (change.drawn.empty() || animation->delay_ms() == 0)) std::abort();
     if (!stepped && !change.empty()) std::abort();
   }
+  // A frame that replaces the whole canvas becomes it: the rows read are the canvas's now.
+  const korvane::ImageView now = animation->canvas();
+  if (!now.rows || now.width != canvas.width || now.height != canvas.height || now.stride != canvas.stride)
+    std::abort();
   volatile uint8_t sink = 0;
-  const size_t bytes = size_t(canvas.width) * canvas.height * 4;
-  for (size_t i = 0; i < bytes; i += 61) sink = sink ^ canvas.rows[i];
+  const size_t bytes = size_t(now.width) * now.height * 4;
+  for (size_t i = 0; i < bytes; i += 61) sink = sink ^ now.rows[i];
   return 0;
 }

@@ -101,8 +101,7 @@ std::string make_one(const std::string& picture, const std::string& avatar, cons
   if (bytes.missing()) return "cannot be read: " + reason_of(failure);
   DecodeFailure why = DecodeFailure::none;
   bool outside = false;
-  const Bytes file =
-      avatar_of_picture_file(std::move(bytes), kStandardWindowBackground, &why, choice, &outside);
+  const Bytes file = avatar_of_picture_file(std::move(bytes), kStandardWindowBackground, &why, choice, &outside);
   if (outside) return "the square does not lie inside the picture";
   if (file.missing()) return why == DecodeFailure::out_of_memory ? "no memory to draw its avatar" : "cannot be decoded";
   const int written = avatar == kStandardStream ? write_standard_output({file.span()}, &failure)

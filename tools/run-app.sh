@@ -16,6 +16,8 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 if [ -n "${id:-}" ]; then
+  # The pointer away from the window: over the picture box its tooltip would lie over the window.
+  xdotool mousemove 0 0 2>/dev/null
   sleep 1
   mkdir -p "$(dirname "$shot")"
   import -window "$id" "$shot" 2>/dev/null || import -window root -crop 163x306+430+231 "$shot"

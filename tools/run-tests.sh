@@ -5,6 +5,8 @@
 set -u
 native=$1 windows=$2
 status=0
+echo "== formatting"
+tools/check-format.sh || status=1
 echo "== native tests"
 ctest --test-dir "$native" --output-on-failure || status=1
 echo "== Windows tests under Wine"

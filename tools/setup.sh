@@ -12,7 +12,7 @@ packages=(
   locales nasm
   googletest libgtest-dev
   libjpeg62-turbo-dev libgif-dev
-  imagemagick python3
+  imagemagick python3 clang-format
 )
 # PNG and WebP: Debian's libraries for the native build; WebP's tools and Pillow to make and
 # check test pictures.

@@ -50,7 +50,8 @@ uint64_t player_steps(Animation& animation, int steps) {
     if (!animation.opaque()) {
       composed.resize(size_t(canvas.width) * size_t(canvas.height) * 4);
       const MutableImageView over_white{composed.data(), canvas.width, canvas.height, ptrdiff_t(canvas.width) * 4, 4};
-      for (const PixelRect& changed : {change.restored, change.drawn}) compose_over(canvas, over_white, changed, kWhite);
+      for (const PixelRect& changed : {change.restored, change.drawn})
+        compose_over(canvas, over_white, changed, kWhite);
       source = ImageView{composed.data(), canvas.width, canvas.height, over_white.stride, 4};
     }
     for (const PixelRect& changed : {change.restored, change.drawn}) {

@@ -3,6 +3,8 @@
 //   zoom_step_vs_decode   one wheel notch over the box (the message as the system sends it, then
 //                         the paint it asks for) / one decode of the photo
 //   pan_step_vs_decode    one 10-pixel move of a drag / one decode
+//   turn_step_vs_decode   one quarter turn of the stretched photo (Ctrl+R's call, then the paint)
+//                         / one decode
 // The first notch after the import (which makes the halved copies) comes before the timing.
 // Each figure is the median of alternating pairs, with the pairs' spread.
 #include <windows.h>
@@ -81,6 +83,22 @@ int main() {
   pump();
   const HWND h = box->hwnd();
   const Bytes stretched = box->make_avatar(0);
+
+  const auto turn = [&] {
+    box->turn(TurnCommand::clockwise);
+    UpdateWindow(h);
+    GdiFlush();
+  };
+  turn();
+  const Bytes turned = box->make_avatar(0);
+  if (turned.size() != stretched.size() ||
+      std::memcmp(turned.data(), stretched.data(), static_cast<size_t>(turned.size())) == 0) {
+    std::printf("turn_step_vs_decode: failed (the turn did not change the frame)\n");
+    return 1;
+  }
+  step_figure("turn_step_vs_decode", turn, decode);
+  box->restore();
+  UpdateWindow(h);
   wheel(h, 1, 75, 75);  // out of the stretch: the copies are made here
   const Bytes covered = box->make_avatar(0);
   if (stretched.size() == 0 || covered.size() != stretched.size() ||

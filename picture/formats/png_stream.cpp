@@ -194,10 +194,9 @@ void turn_rows_bytewise(const uint8_t* in, uint8_t* out, size_t pixels) {
 // the next pixels, which the next step or the bytewise tail writes again).
 template <int kIn, int kOut>
 __attribute__((target("ssse3"))) void turn_rows_ssse3(const uint8_t* in, uint8_t* out, size_t pixels) {
-  const __m128i order =
-      kIn == 4   ? _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15)
-      : kOut == 4 ? _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1)
-                  : _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, -1, -1, -1, -1);
+  const __m128i order = kIn == 4    ? _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15)
+                        : kOut == 4 ? _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1)
+                                    : _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, -1, -1, -1, -1);
   const __m128i alpha = _mm_set1_epi32(kIn == 3 && kOut == 4 ? int(0xFF000000u) : 0);
   size_t i = 0;
   for (; i + 6 <= pixels; i += 4, in += 4 * kIn, out += 4 * kOut) {

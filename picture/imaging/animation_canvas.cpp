@@ -200,16 +200,19 @@ void AnimationCanvas::draw_frame(const FrameRules& rules, const IndexedFrame& fr
   if (!pixels_.bytes || !frame.indices || !frame.colours || frame.stride < int64_t{area.right} - area.left) return;
   const PixelRect on = clip(area);
   const Disposal disposal = begin_draw(rules, on);
+  // A copy of the table on the stack, which the rows cannot alias: the compiler then runs the
+  // lookups several pixels at a time.
+  uint32_t colours[256];
   bool opaque = true, see_through_only = true;  // every entry opaque; every entry opaque or clear
   for (int i = 0; i < 256; ++i) {
-    const uint32_t alpha = frame.colours[i] >> 24;
+    colours[i] = frame.colours[i];
+    const uint32_t alpha = colours[i] >> 24;
     opaque &= alpha == 255;
     see_through_only &= alpha == 255 || alpha == 0;
   }
   opaque |= rules.opaque;
   const bool replaces = rules.blend == Blend::replace || opaque;
   const bool exact = over_ == OverArithmetic::exact;
-  const uint32_t* colours = frame.colours;
   const size_t columns = size_t(on.right - on.left);
   for (int32_t y = on.top; y < on.bottom; ++y) {
     const uint8_t* in = frame.indices + (int64_t{y} - area.top) * frame.stride + (int64_t{on.left} - area.left);

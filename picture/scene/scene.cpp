@@ -62,29 +62,40 @@ std::optional<FramePlan> plan_frame(const Scene& scene, Extent frame) {
   return plan;
 }
 
-bool draw_frame(const Scene& scene, Extent frame, int32_t bytes_per_pixel, std::vector<uint8_t>& pixels,
-                const DrawOptions& options) {
-  const std::optional<FramePlan> plan = plan_frame(scene, frame);
-  if (!plan || (bytes_per_pixel != 3 && bytes_per_pixel != 4)) return false;
+bool draw_stored_frame(const Scene& scene, const FramePlan& plan, int32_t bytes_per_pixel, std::vector<uint8_t>& pixels,
+                       const DrawOptions& options) {
+  if (bytes_per_pixel != 3 && bytes_per_pixel != 4) return false;
   try {
-    pixels.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) * bytes_per_pixel);
+    pixels.resize(static_cast<size_t>(plan.stored_size.width) * static_cast<size_t>(plan.stored_size.height) *
+                  bytes_per_pixel);
   } catch (const std::bad_alloc&) {
     return false;
   }
-  const MutableImageView target{pixels.data(), plan->stored_size.width, plan->stored_size.height,
-                                static_cast<ptrdiff_t>(plan->stored_size.width) * bytes_per_pixel, bytes_per_pixel};
+  const MutableImageView target{pixels.data(), plan.stored_size.width, plan.stored_size.height,
+                                static_cast<ptrdiff_t>(plan.stored_size.width) * bytes_per_pixel, bytes_per_pixel};
   const PixelRect all{0, 0, target.width, target.height};
-  if (!plan->whole) {
-    const bool scaled = options.copies ? scale_view(*options.copies, plan->stored_part, target)
-                                       : scale_area_average_from(scene.picture, plan->stored_part, target);
-    if (!scaled) return false;
-  } else if (options.sampling == Sampling::nearest) {
+  if (!plan.whole) {
+    return options.copies ? scale_view(*options.copies, plan.stored_part, target)
+                          : scale_area_average_from(scene.picture, plan.stored_part, target);
+  }
+  if (options.sampling == Sampling::nearest) {
     scale_nearest_area(scene.picture, target, all);
   } else {
     (options.scaler ? options.scaler : scale_area_average_area)(scene.picture, target, all);
   }
+  return true;
+}
+
+bool turn_stored_frame(const FramePlan& plan, int32_t bytes_per_pixel, std::vector<uint8_t>& pixels) {
   // Area averaging commutes with every turn and mirror: only the small result is turned.
-  return orient_pixels(pixels, target.width, target.height, bytes_per_pixel, plan->orientation);
+  return orient_pixels(pixels, plan.stored_size.width, plan.stored_size.height, bytes_per_pixel, plan.orientation);
+}
+
+bool draw_frame(const Scene& scene, Extent frame, int32_t bytes_per_pixel, std::vector<uint8_t>& pixels,
+                const DrawOptions& options) {
+  const std::optional<FramePlan> plan = plan_frame(scene, frame);
+  return plan && draw_stored_frame(scene, *plan, bytes_per_pixel, pixels, options) &&
+         turn_stored_frame(*plan, bytes_per_pixel, pixels);
 }
 
 std::optional<AvatarImages> avatar_images(const Scene& scene, uint32_t window_background, const DrawOptions& options) {

@@ -75,6 +75,13 @@ struct DrawOptions {
 // False, with `pixels` unspecified, when the plan gives nothing or memory runs out.
 bool draw_frame(const Scene& scene, Extent frame, int32_t bytes_per_pixel, std::vector<uint8_t>& pixels,
                 const DrawOptions& options = {});
+// draw_frame's two steps, for a caller that keeps the frame as stored: the plan's part scaled to
+// its size as stored, and that turned as the plan says. A turn that leaves the part and the size
+// as stored as they were (a quarter turn of the whole picture in a square box) needs the second
+// step only.
+bool draw_stored_frame(const Scene& scene, const FramePlan& plan, int32_t bytes_per_pixel, std::vector<uint8_t>& pixels,
+                       const DrawOptions& options = {});
+bool turn_stored_frame(const FramePlan& plan, int32_t bytes_per_pixel, std::vector<uint8_t>& pixels);
 
 // The avatar of the scene (imaging/avatar_renderer.h): its frame at the avatar's 150 x 150, white
 // without a picture, with the badge over it; and the file of the two. Nothing (empty) when the

@@ -71,8 +71,18 @@ bool ScaledImage::ensure(const Scene& scene, SIZE size, Sampling sampling, uint6
     return false;
   }
   if (fits(*plan, sampling, version)) return true;
-  valid_ = draw_frame(scene, Extent{size.cx, size.cy}, 4, pixels_, DrawOptions{sampling, copies, scale_in_two_halves});
-  if (!valid_) return false;
+  const bool turn_only = keeps_stored_for(*plan, sampling, version);
+  valid_ = false;
+  stored_valid_ =
+      turn_only || draw_stored_frame(scene, *plan, 4, stored_, DrawOptions{sampling, copies, scale_in_two_halves});
+  if (!stored_valid_) return false;
+  try {
+    pixels_ = stored_;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (!turn_stored_frame(*plan, 4, pixels_)) return false;
+  valid_ = true;
   source_width_ = scene.picture.width;
   source_height_ = scene.picture.height;
   width_ = size.cx;
@@ -81,6 +91,13 @@ bool ScaledImage::ensure(const Scene& scene, SIZE size, Sampling sampling, uint6
   sampling_ = sampling;
   version_ = version;
   return true;
+}
+
+bool ScaledImage::keeps_stored_for(const FramePlan& plan, Sampling sampling, uint64_t version) const {
+  FramePlan same_turn = plan;
+  same_turn.orientation = plan_.orientation;
+  same_turn.shown_part = plan_.shown_part;
+  return valid_ && stored_valid_ && version_ == version && (sampling_ == sampling || !plan.whole) && same_turn == plan_;
 }
 
 bool ScaledImage::ensure_changed(const Scene& scene, SIZE size, Sampling sampling, uint64_t version,
@@ -98,6 +115,7 @@ bool ScaledImage::ensure_changed(const Scene& scene, SIZE size, Sampling samplin
     return true;
   }
   MutableImageView target{pixels_.data(), width_, height_, static_cast<ptrdiff_t>(width_) * 4, 4};
+  stored_valid_ = false;
   for (size_t i = 0; i < count; ++i) {
     redrawn[i] = target_area_of(changed[i], scene.picture.width, scene.picture.height, width_, height_);
     if (!redrawn[i].empty()) scale_part(scene.picture, target, redrawn[i], sampling);
@@ -106,16 +124,26 @@ bool ScaledImage::ensure_changed(const Scene& scene, SIZE size, Sampling samplin
   return true;
 }
 
-void ScaledImage::adopt(std::vector<uint8_t> pixels, const FramePlan& plan, Sampling sampling, uint64_t version) {
-  pixels_ = std::move(pixels);
+bool ScaledImage::adopt(std::vector<uint8_t> stored, const FramePlan& plan, Sampling sampling, uint64_t version) {
+  valid_ = false;
+  stored_ = std::move(stored);
+  stored_valid_ = stored_.size() == static_cast<size_t>(plan.stored_size.width) * plan.stored_size.height * 4;
+  if (!stored_valid_) return false;
+  try {
+    pixels_ = stored_;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (!turn_stored_frame(plan, 4, pixels_)) return false;
   source_width_ = 0;
   source_height_ = 0;
-  width_ = plan.orientation >= 5 ? plan.stored_size.height : plan.stored_size.width;
-  height_ = plan.orientation >= 5 ? plan.stored_size.width : plan.stored_size.height;
+  width_ = orientation_swaps_sides(plan.orientation) ? plan.stored_size.height : plan.stored_size.width;
+  height_ = orientation_swaps_sides(plan.orientation) ? plan.stored_size.width : plan.stored_size.height;
   plan_ = plan;
   sampling_ = sampling;
   version_ = version;
   valid_ = true;
+  return true;
 }
 
 void ScaledImage::draw(HDC dc, const PixelRect& area) const {
@@ -202,7 +230,6 @@ bool StreamingScale::wait_for_rows(int32_t rows) {
 std::optional<std::vector<uint8_t>> StreamingScale::finish() {
   join_thread(thread_);
   if (!completed_) return std::nullopt;
-  if (!orient_pixels(scaled_, stored_target_.cx, stored_target_.cy, 4, orientation_)) return std::nullopt;
   return std::move(scaled_);
 }
 

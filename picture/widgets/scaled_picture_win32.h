@@ -48,8 +48,9 @@ class ScaledImage {
   // target and the rest empty.
   bool ensure_changed(const Scene& scene, SIZE size, Sampling sampling, uint64_t version, const PixelRect* changed,
                       size_t count, PixelRect* redrawn);
-  // Takes a frame drawn elsewhere (beside the decoder) as the kept result of `plan`.
-  void adopt(std::vector<uint8_t> pixels, const FramePlan& plan, Sampling sampling, uint64_t version);
+  // Takes a frame scaled elsewhere (beside the decoder) as the kept result of `plan`: the plan's
+  // part at its size as stored, not yet turned. False when it is not of that size.
+  bool adopt(std::vector<uint8_t> stored, const FramePlan& plan, Sampling sampling, uint64_t version);
   // The kept pixels (borrowed until the next change); rows null when nothing is kept.
   ImageView kept() const {
     return valid_ ? ImageView{pixels_.data(), width_, height_, static_cast<ptrdiff_t>(width_) * 4, 4} : ImageView{};
@@ -60,6 +61,12 @@ class ScaledImage {
   void draw(HDC dc, const PixelRect& area) const;
 
  private:
+  // The frame before it was turned, while it is the kept frame's: a turn that keeps the part and
+  // the size as stored only turns it again.
+  bool keeps_stored_for(const FramePlan& plan, Sampling sampling, uint64_t version) const;
+  std::vector<uint8_t> stored_;
+  bool stored_valid_ = false;
+
   std::vector<uint8_t> pixels_;
   int32_t source_width_ = 0;  // of the picture last drawn; 0 after adopt()
   int32_t source_height_ = 0;
@@ -92,7 +99,8 @@ class StreamingScale : public DecodeObserver, public RowGate {
   void decoding_ended(bool succeeded) override;
   bool wait_for_rows(int32_t rows) override;
 
-  // Waits for the worker; the scaled pixels when it ran to the end, else nothing.
+  // Waits for the worker; the scaled pixels (as stored, not yet turned) when it ran to the end,
+  // else nothing.
   std::optional<std::vector<uint8_t>> finish();
 
  private:

@@ -125,7 +125,7 @@ TEST(AnimationCanvas, ClearEntriesLeaveTheCanvasAsItWas) {
 }
 
 // A covers the canvas, B (the disposal under test) a corner reaching past it, C a pixel far
-// from B: what B's area holds under C, and what the step that drew C says it put back.
+// from B: what B's area holds once disposed of, and what the step says it put back.
 TEST(AnimationCanvas, EachDisposalDoesItsWorkOnceBeforeTheNextFrame) {
   const PixelRect b_on_canvas{4, 4, 6, 6};
   const struct {
@@ -152,13 +152,13 @@ TEST(AnimationCanvas, EachDisposalDoesItsWorkOnceBeforeTheNextFrame) {
     EXPECT_TRUE(same(c->change().drawn, b_on_canvas));
     c->begin_step();
     c->dispose_last_frame();
-    draw_bgra(*c, PixelRect{0, 0, 1, 1}, kGreen, Blend::replace, true);
     EXPECT_EQ(c->pixel_at(5, 5), k.under_c);
     EXPECT_TRUE(same(c->change().restored, k.restored));
     c->begin_step();
-    c->dispose_last_frame();  // done once only: C's own "keep" follows
-    EXPECT_EQ(c->pixel_at(5, 5), k.under_c);
+    c->dispose_last_frame();  // done once only, as when the next frame did not decode
     EXPECT_TRUE(c->change().restored.empty());
+    draw_bgra(*c, PixelRect{0, 0, 1, 1}, kGreen, Blend::replace, true);
+    EXPECT_EQ(c->pixel_at(5, 5), k.under_c);
     c->begin_play();  // a new play clears everything, whatever was pending
     EXPECT_EQ(count(*c, 0), 36);
     EXPECT_TRUE(same(c->change().restored, PixelRect{0, 0, 6, 6}));

@@ -73,6 +73,20 @@ TEST(GifAnimation, TransparentPixelsShowTheCanvasAndTheTrailerStartsOver) {
   EXPECT_EQ(colour_at(a, 3, 3), kBlue);
 }
 
+// The key is a colour, not an index: a pixel through another table entry of the key's colour is
+// see-through too, and a pixel of any other colour is drawn.
+TEST(GifAnimation, EveryEntryOfTheKeyColourIsSeeThrough) {
+  std::vector<GifTestImage> frames = {gif_solid(0, 0, 4, 1, 1), gif_solid(0, 0, 4, 1, 2)};
+  frames[1].indices = {2, 0, 3, 2};  // red again, red, green, red again
+  frames[1].transparent = true;
+  frames[1].transparent_index = 0;
+  GifAnimation a = animation_of(test::make_gif(4, 1, {kRed, kBlue, kRed, kGreen}, frames));
+  ASSERT_TRUE(a.step());
+  ASSERT_TRUE(a.step());
+  const uint32_t expected[] = {kBlue, kBlue, kGreen, kBlue};
+  for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(colour_at(a, x, 0), expected[x]) << x;
+}
+
 TEST(GifAnimation, DelaysInMillisecondsWithZeroStandingForFifty) {
   std::vector<GifTestImage> frames = {gif_solid(0, 0, 2, 2, 0), gif_solid(0, 0, 2, 2, 1), gif_solid(0, 0, 2, 2, 0)};
   frames[0].delay = 0;

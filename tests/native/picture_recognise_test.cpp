@@ -66,12 +66,8 @@ TEST(FormatTable, EveryRowDecodesToTopDownPixelsOfThreeOrFourBytes) {
     std::string file;
     int channels;
   };
-  const Case cases[] = {{"bmp", "table.bmp", 3},
-                        {"jpeg", "table.jpg", 3},
-                        {"png", "table.png", 3},
-                        {"icon", "table.ico", 4},
-                        {"gif", "table.gif", 4},
-                        {"pcx", "table.pcx", 3}};
+  const Case cases[] = {{"bmp", "table.bmp", 3},  {"jpeg", "table.jpg", 3}, {"png", "table.png", 3},
+                        {"icon", "table.ico", 4}, {"gif", "table.gif", 4},  {"pcx", "table.pcx", 3}};
   for (const Case& c : cases) {
     const std::string path = scratch_path(c.file);
     if (path != source) ASSERT_TRUE(convert("'" + source + "' -type Palette '" + path + "'")) << c.file;

@@ -107,8 +107,8 @@ SourceRect subpixels(const Area& a) {
 // sums down the columns 32 bits (very tall), a target pixel's sums 32 bits (wide).
 struct FinestEdges {
   static constexpr PartCase kTall{"FinestEdgesOfATallPicture", 2, 30001, {0, 1 / 256.0, 2, 30001 - 2 / 256.0}, 2, 300};
-  static constexpr PartCase kVeryTall{
-      "FinestEdgesOfAVeryTallPicture", 2, 70000, {0, 1 / 256.0, 2, 70000 - 2 / 256.0}, 2, 300};
+  static constexpr PartCase kVeryTall{"FinestEdgesOfAVeryTallPicture",      2, 70000,
+                                      {0, 1 / 256.0, 2, 70000 - 2 / 256.0}, 2, 300};
   static constexpr PartCase kWide{"FinestEdgesOfAWidePicture", 9000, 80, {1 / 256.0, 0, 9000 - 1 / 256.0, 80}};
 };
 

@@ -5,8 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#include "picture/formats/format_table.h"
 #include "picture/imaging/orientation.h"
+#include "picture/scene/scene_picture.h"
 #include "picture/scene/turn.h"
+#include "png_writer.h"
 
 namespace korvane {
 namespace {
@@ -166,6 +169,69 @@ TEST(Scene, FramesThatCannotBeDrawn) {
   scene.part = SourceRect{0, 0, 30 * kSubpixels, 40 * kSubpixels};
   EXPECT_TRUE(draw_frame(scene, Extent{150, 150}, 3, frame));
   EXPECT_FALSE(draw_frame(scene, Extent{0, 150}, 3, frame));
+}
+
+// A see-through pixel over the box's background, rounded to the nearest level, blue green red.
+std::vector<uint8_t> over(const uint8_t (&rgba)[4], Bgr background) {
+  const unsigned a = rgba[3], under[3] = {background.blue, background.green, background.red};
+  const unsigned colour[3] = {rgba[2], rgba[1], rgba[0]};
+  std::vector<uint8_t> bgr(3);
+  for (int c = 0; c < 3; ++c) bgr[c] = static_cast<uint8_t>((colour[c] * a + under[c] * (255 - a) + 127) / 255);
+  return bgr;
+}
+
+// Opened pictures as the scene shows them: a see-through still and each frame of an animation
+// (whose default image is not one of its frames) composed over the background, then turned.
+TEST(Scene, OpenedPicturesShowComposedOverTheBackgroundAndTurned) {
+  const Bgr background{10, 20, 30};
+  const uint8_t half_red[4] = {255, 0, 0, 128}, green[4] = {0, 255, 0, 255};
+  test::ApngSpec spec;
+  spec.width = 4;
+  spec.height = 3;
+  spec.default_is_frame = false;
+  test::ApngFrameSpec first, second;
+  first.width = 4;
+  first.height = 3;
+  std::memcpy(first.rgba, half_red, 4);
+  second.x = 2;
+  second.y = 1;
+  second.width = 2;
+  second.height = 2;
+  std::memcpy(second.rgba, green, 4);
+  spec.frames = {first, second};
+  const test::PngBytes apng = test::assemble(test::apng_chunks(spec));
+  const test::PngBytes still = test::solid_png(4, 3, half_red);
+
+  // The pixels as shown before the turn, row by row: which of the two colours each pixel is.
+  const auto frame_of = [&](bool second_drawn) {
+    Pixels p{4, 3, {}};
+    for (int32_t y = 0; y < 3; ++y)
+      for (int32_t x = 0; x < 4; ++x) {
+        const bool is_green = second_drawn && x >= 2 && y >= 1;
+        const std::vector<uint8_t> bgr = is_green ? over(green, background) : over(half_red, background);
+        p.bytes.insert(p.bytes.end(), bgr.begin(), bgr.end());
+      }
+    return p;
+  };
+  const struct {
+    const char* name;
+    const test::PngBytes& file;
+    int steps;
+    bool second_drawn;
+  } cases[] = {{"see-through still", still, 0, false},
+               {"animation, first frame", apng, 1, false},
+               {"animation, second frame", apng, 2, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScenePicture picture(open_picture(Bytes::copy_of(c.file.data(), c.file.size())), background);
+    ASSERT_FALSE(picture.empty());
+    EXPECT_EQ(picture.animated(), c.steps > 0);
+    for (int i = 0; i < c.steps; ++i) picture.step();
+    const Pixels want = frame_of(c.second_drawn);
+    EXPECT_EQ(shown_pixels(picture.scene()), want.bytes);
+    // Mirrored first, then turned a quarter clockwise (turn.h).
+    EXPECT_EQ(shown_pixels(picture.scene(PictureView{}, Turn{1, true})), clockwise(mirrored(want)).bytes);
+  }
 }
 
 }  // namespace

@@ -143,16 +143,7 @@ class ChosenSquare : public ProgramWindowTest {
     return view;
   }
 
-  // The pointer off the box, so that its tooltip goes, then the box as the screen shows it.
-  ClientPixels box_on_screen() {
-    RECT main_rect;
-    GetWindowRect(window_, &main_rect);
-    EXPECT_TRUE(use_real_input(
-        program_, {{"mousemove", std::to_string(main_rect.right + 40), std::to_string(main_rect.bottom + 40)}}));
-    Sleep(400);
-    program_.settle();
-    return shown_on_screen(box_);
-  }
+  ClientPixels box_on_screen() { return shown_with_pointer_away(program_, window_, box_); }
 
   // What the box must show for `view`: the stretch as the box always drew it, a chosen part
   // averaged through the picture's halved copies.
@@ -168,18 +159,6 @@ class ChosenSquare : public ProgramWindowTest {
     for (size_t i = 0; i < scaled.size(); i += 4)
       out.rgb.push_back(uint32_t{scaled[i + 2]} << 16 | uint32_t{scaled[i + 1]} << 8 | scaled[i]);
     return out;
-  }
-
-  // Pixels that differ outside `hidden` (the badge's place).
-  static int differing_beside(const ClientPixels& a, const ClientPixels& b, const RECT& hidden) {
-    if (a.width != b.width || a.height != b.height) return -1;
-    int n = 0;
-    for (int32_t y = 0; y < a.height; ++y)
-      for (int32_t x = 0; x < a.width; ++x) {
-        const POINT p{x, y};
-        n += !PtInRect(&hidden, p) && a.at(x, y) != b.at(x, y);
-      }
-    return n;
   }
 
   HWND box_ = nullptr;
@@ -235,7 +214,7 @@ TEST_F(ChosenSquare, AvatarHoldsTheSquareTheBoxShows) {
       frame.rgb.push_back(uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0]);
     }
   const RECT badge{kBadgeButtonLeft, kBadgeButtonTop, kPictureBoxWidth, kPictureBoxHeight};
-  EXPECT_EQ(differing_beside(frame, expected(view, Extent{kPictureBoxWidth, kPictureBoxHeight}), badge), 0);
+  EXPECT_EQ(differing_outside(frame, expected(view, Extent{kPictureBoxWidth, kPictureBoxHeight}), badge), 0);
   if (box_extent_.width == kPictureBoxWidth) {
     EXPECT_EQ(differing_pixels(frame, shown), 0);
   }
@@ -252,7 +231,7 @@ TEST_F(ChosenSquareInputs, EachShowsWhatTheViewSays) {
     PictureView view;
     for (const Input& in : c.inputs) view = apply(in, view);
     const ClientPixels shown = box_on_screen();
-    EXPECT_EQ(differing_beside(shown, expected(view, box_extent_), rect_in_parent(badge_)), 0);
+    EXPECT_EQ(differing_outside(shown, expected(view, box_extent_), rect_in_parent(badge_)), 0);
     apply(key("ctrl+0", ViewCommand::stretch), view);
   }
 }

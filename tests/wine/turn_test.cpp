@@ -57,7 +57,9 @@ struct Input {
   int menu_entry = 0;
   std::vector<Step> steps;  // what it does to the picture
 };
-Input keys(std::vector<std::string> names, std::vector<Step> steps) { return Input{std::move(names), 0, std::move(steps)}; }
+Input keys(std::vector<std::string> names, std::vector<Step> steps) {
+  return Input{std::move(names), 0, std::move(steps)};
+}
 Input menu(int entry, std::vector<Step> steps) { return Input{{}, entry, std::move(steps)}; }
 constexpr int kRestoreEntry = 4;
 
@@ -70,8 +72,9 @@ const TurnCase kCases[] = {
     {"CtrlRTurnsAQuarterClockwise", {keys({"ctrl+r"}, {Step::clockwise})}},
     {"CtrlShiftRTurnsAQuarterAnticlockwise", {keys({"ctrl+shift+r"}, {Step::anticlockwise})}},
     {"CtrlMMirrorsLeftToRight", {keys({"ctrl+m"}, {Step::mirror})}},
-    {"TurnsAndMirrorsAddUp", {keys({"ctrl+r", "ctrl+r", "ctrl+m", "ctrl+r"}, {Step::clockwise, Step::clockwise,
-                                                                              Step::mirror, Step::clockwise})}},
+    {"TurnsAndMirrorsAddUp",
+     {keys({"ctrl+r", "ctrl+r", "ctrl+m", "ctrl+r"},
+           {Step::clockwise, Step::clockwise, Step::mirror, Step::clockwise})}},
     {"StretchingAgainKeepsTheTurn", {keys({"ctrl+r", "ctrl+equal", "ctrl+equal", "ctrl+0"}, {Step::clockwise})}},
     {"MenuTurnsRight", {menu(1, {Step::clockwise})}},
     {"MenuTurnsLeft", {menu(2, {Step::anticlockwise})}},
@@ -110,28 +113,11 @@ class Turns : public ProgramWindowTest {
     return shown;
   }
 
-  // The pointer off the box, so that its tooltip goes, then the box as the screen shows it.
-  ClientPixels box_on_screen() {
-    RECT main_rect;
-    GetWindowRect(window_, &main_rect);
-    EXPECT_TRUE(use_real_input(
-        program_, {{"mousemove", std::to_string(main_rect.right + 40), std::to_string(main_rect.bottom + 40)}}));
-    Sleep(400);
-    program_.settle();
-    return shown_on_screen(box_);
-  }
+  ClientPixels box_on_screen() { return shown_with_pointer_away(program_, window_, box_); }
 
   // Pixels that differ outside the badge's place.
   int differing_beside_badge(const ClientPixels& a, const ClientPixels& b) {
-    if (a.width != b.width || a.height != b.height) return -1;
-    const RECT badge = rect_in_parent(child_of_box());
-    int n = 0;
-    for (int32_t y = 0; y < a.height; ++y)
-      for (int32_t x = 0; x < a.width; ++x) {
-        const POINT p{x, y};
-        n += !PtInRect(&badge, p) && a.at(x, y) != b.at(x, y);
-      }
-    return n;
+    return differing_outside(a, b, rect_in_parent(child_of_box()));
   }
   HWND child_of_box() const { return find_child_by_id(box_, kBadgeButtonChildId); }
 

@@ -1,5 +1,7 @@
 #include "support/app_driver.h"
 
+#include "support/box_window.h"
+
 #include <dlgs.h>
 
 #include <cstdio>
@@ -269,6 +271,16 @@ std::vector<std::string> pointer_to(HWND window, int x, int y) {
   POINT at{x, y};
   ClientToScreen(window, &at);
   return {"mousemove", std::to_string(at.x), std::to_string(at.y)};
+}
+
+ClientPixels shown_with_pointer_away(const RunningProgram& program, HWND main, HWND window) {
+  RECT main_rect;
+  GetWindowRect(main, &main_rect);
+  EXPECT_TRUE(use_real_input(
+      program, {{"mousemove", std::to_string(main_rect.right + 40), std::to_string(main_rect.bottom + 40)}}));
+  Sleep(400);
+  program.settle();
+  return shown_on_screen(window);
 }
 
 HWND file_name_box(HWND dialog) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/box_window.h"
+
 namespace korvane::test {
 
 class RunningProgram {
@@ -87,6 +89,9 @@ bool press_real_keys(const RunningProgram& program, HWND top_level, const std::v
 bool use_real_input(const RunningProgram& program, const std::vector<std::vector<std::string>>& commands);
 // The command that moves the pointer to (x, y) of `window`'s client area.
 std::vector<std::string> pointer_to(HWND window, int x, int y);
+// The pointer put beside the main window (so that the picture box's tooltip goes), then the
+// window `window` as the screen shows it.
+ClientPixels shown_with_pointer_away(const RunningProgram& program, HWND main, HWND window);
 
 // A file dialog's name box: an edit in Wine's dialog, an edit inside a combo box in Windows';
 // null until the dialog has made it.

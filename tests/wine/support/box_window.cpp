@@ -9,7 +9,6 @@
 namespace korvane::test {
 namespace {
 
-
 constexpr char kParentClass[] = "KorvaneTestParent";
 
 LRESULT CALLBACK parent_procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
@@ -129,6 +128,17 @@ ClientPixels expected_scaled(const ImageView& source, int32_t w, int32_t h) {
     out.rgb[i] = uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
   }
   return out;
+}
+
+int differing_outside(const ClientPixels& a, const ClientPixels& b, const RECT& hidden) {
+  if (a.width != b.width || a.height != b.height) return -1;
+  int n = 0;
+  for (int32_t y = 0; y < a.height; ++y)
+    for (int32_t x = 0; x < a.width; ++x) {
+      const POINT p{x, y};
+      n += !PtInRect(&hidden, p) && a.at(x, y) != b.at(x, y);
+    }
+  return n;
 }
 
 int differing_pixels(const ClientPixels& a, const ClientPixels& b) {

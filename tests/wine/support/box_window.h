@@ -52,5 +52,7 @@ ClientPixels expected_scaled(const ImageView& source, int32_t w, int32_t h);
 
 // The number of pixels where a and b differ (sizes must match).
 int differing_pixels(const ClientPixels& a, const ClientPixels& b);
+// The same outside `hidden` (the badge's place, say); -1 when the sizes differ.
+int differing_outside(const ClientPixels& a, const ClientPixels& b, const RECT& hidden);
 
 }  // namespace korvane::test
