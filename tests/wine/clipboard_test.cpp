@@ -83,31 +83,13 @@ class Clipboard : public ProgramWindowTest {
 
   void press(const std::string& keys) { EXPECT_TRUE(use_real_input(program_, {{"key", keys}})); }
 
-  // The pointer off the box, so that its tooltip goes, then the box as the screen shows it.
-  ClientPixels box_on_screen() {
-    RECT main_rect;
-    GetWindowRect(window_, &main_rect);
-    EXPECT_TRUE(use_real_input(
-        program_, {{"mousemove", std::to_string(main_rect.right + 40), std::to_string(main_rect.bottom + 40)}}));
-    Sleep(400);
-    program_.settle();
-    return shown_on_screen(box_);
-  }
-
-  // Pixels that differ outside the badge's place.
-  int differing_beside_badge(const ClientPixels& a, const ClientPixels& b) {
-    if (a.width != b.width || a.height != b.height) return -1;
-    const RECT badge = rect_in_parent(find_child_by_id(box_, kBadgeButtonChildId));
-    int n = 0;
-    for (int32_t y = 0; y < a.height; ++y)
-      for (int32_t x = 0; x < a.width; ++x) n += !PtInRect(&badge, POINT{x, y}) && a.at(x, y) != b.at(x, y);
-    return n;
-  }
+  ClientPixels box_on_screen() { return shown_with_pointer_away(program_, window_, box_); }
   int differing_from(const TestImage& image) {
     RECT client;
     GetClientRect(box_, &client);
     const ImageView view{image.bgr.data(), image.width, image.height, static_cast<ptrdiff_t>(image.width) * 3, 3};
-    return differing_beside_badge(box_on_screen(), expected_scaled(view, client.right, client.bottom));
+    return differing_outside(box_on_screen(), expected_scaled(view, client.right, client.bottom),
+                             rect_in_parent(find_child_by_id(box_, kBadgeButtonChildId)));
   }
 
   // 生成头像 answered with `path`; the name the save dialog proposed.
