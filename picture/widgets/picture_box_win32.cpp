@@ -28,7 +28,7 @@ namespace {
 constexpr char kClassName[] = "KorvanePicBox";
 constexpr char kHowToChoose[] =
     "滚轮缩放 · 拖动移动 · 双击还原 · Ctrl+加号/减号缩放 · Ctrl+方向键移动 · Ctrl+0 还原 · "
-    "Ctrl+R 向右旋转 · Ctrl+Shift+R 向左旋转 · Ctrl+M 水平翻转 · 右键菜单";
+    "Ctrl+R 向右旋转 · Ctrl+Shift+R 向左旋转 · Ctrl+M 水平翻转 · Ctrl+V 粘贴图片 · Ctrl+C 复制头像 · 右键菜单";
 
 // The right click's menu: each entry with its keys, after a tab as menus show them.
 // Paste and copy go to the parent, which knows the clipboard; a null text is a separator.

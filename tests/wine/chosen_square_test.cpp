@@ -184,9 +184,10 @@ TEST_F(ChosenSquare, TooltipOverTheBoxTellsHow) {
   // Asked of the tooltip itself: the system keeps no caption for it.
   wchar_t text[256] = {};
   SendMessageW(tip, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
-  EXPECT_EQ(std::wstring(text),
-            L"滚轮缩放 · 拖动移动 · 双击还原 · Ctrl+加号/减号缩放 · Ctrl+方向键移动 · Ctrl+0 还原 · "
-            L"Ctrl+R 向右旋转 · Ctrl+Shift+R 向左旋转 · Ctrl+M 水平翻转 · 右键菜单");
+  EXPECT_EQ(
+      std::wstring(text),
+      L"滚轮缩放 · 拖动移动 · 双击还原 · Ctrl+加号/减号缩放 · Ctrl+方向键移动 · Ctrl+0 还原 · "
+      L"Ctrl+R 向右旋转 · Ctrl+Shift+R 向左旋转 · Ctrl+M 水平翻转 · Ctrl+V 粘贴图片 · Ctrl+C 复制头像 · 右键菜单");
 }
 
 // The avatar holds the chosen square: at 100 % it is the box as the screen shows it, badge and
