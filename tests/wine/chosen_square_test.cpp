@@ -197,12 +197,7 @@ TEST_F(ChosenSquare, AvatarHoldsTheSquareTheBoxShows) {
   for (const Input& in : {wheel(1, 75, 75), wheel(2, 30, 100), drag(60, 60, 14, -9)}) view = apply(in, view);
   const ClientPixels shown = box_on_screen();
   const std::string avatar = scratch_folder() + "avatar.bmp";
-  PostMessageA(child(kGenerateButtonChildId), BM_CLICK, 0, 0);
-  answer_file_dialog(program_, window_, avatar.c_str());
-  HWND message = program_.wait_for_other_window("#32770", window_);
-  ASSERT_NE(message, nullptr);
-  PostMessageA(message, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  program_.settle();
+  generate_avatar(avatar);
 
   const std::vector<uint8_t> file = read_all(avatar);
   ASSERT_GT(file.size(), 54u + 150u * 150u * 3u);

@@ -92,17 +92,6 @@ class Clipboard : public ProgramWindowTest {
                              rect_in_parent(find_child_by_id(box_, kBadgeButtonChildId)));
   }
 
-  // 生成头像 answered with `path`; the name the save dialog proposed.
-  std::string generate(const std::string& path) {
-    PostMessageA(child(kGenerateButtonChildId), BM_CLICK, 0, 0);
-    const std::string proposed = answer_file_dialog(program_, window_, path.c_str());
-    HWND message = program_.wait_for_other_window("#32770", window_);
-    EXPECT_NE(message, nullptr);
-    if (message) PostMessageA(message, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    program_.settle();
-    return proposed;
-  }
-
   const TestImage fixture_ = patterned_image(320, 240);
   HWND box_ = nullptr;
 };
@@ -117,7 +106,7 @@ TEST_F(Clipboard, CtrlVBringsInAPngAndItsAvatarIsTheTools) {
   EXPECT_EQ(differing_from(fixture_), 0);
 
   const std::string avatar = scratch_folder() + "pasted.bmp";
-  const std::string proposed = generate(avatar);
+  const std::string proposed = generate_avatar(avatar);
   EXPECT_NE(proposed.find("年"), std::string::npos) << proposed;
   const std::string picture = scratch_folder() + "same.png", tool_avatar = scratch_folder() + "tool.bmp";
   write_all(picture, png);
@@ -177,7 +166,7 @@ TEST_F(Clipboard, CtrlCCopiesTheAvatarsFirstImage) {
   press("ctrl+c");
   program_.settle();
   const std::string avatar = scratch_folder() + "copied.bmp";
-  generate(avatar);
+  generate_avatar(avatar);
   const std::vector<uint8_t> file = read_all(avatar);
   ASSERT_GT(file.size(), kFirstImageSize);
 

@@ -144,12 +144,7 @@ TEST_F(Turns, KeysAndMenuTurnWhatTheBoxShows) {
 TEST_F(Turns, AvatarIsTheToolsWithTheSameTurn) {
   apply(keys({"ctrl+r", "ctrl+m"}, {}), fixture_);
   const std::string avatar = scratch_folder() + "turned.bmp";
-  PostMessageA(child(kGenerateButtonChildId), BM_CLICK, 0, 0);
-  answer_file_dialog(program_, window_, avatar.c_str());
-  HWND message = program_.wait_for_other_window("#32770", window_);
-  ASSERT_NE(message, nullptr);
-  PostMessageA(message, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  program_.settle();
+  generate_avatar(avatar);
 
   const std::string tool_avatar = scratch_folder() + "tool.bmp";
   ASSERT_EQ(run_avatar_tool({"--turn", "90", "--mirror", picture_, tool_avatar}), 0u);

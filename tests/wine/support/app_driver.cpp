@@ -2,6 +2,8 @@
 
 #include "support/box_window.h"
 
+#include "generated/definition_numbers.h"
+
 #include <dlgs.h>
 
 #include <cstdio>
@@ -281,6 +283,16 @@ ClientPixels shown_with_pointer_away(const RunningProgram& program, HWND main, H
   Sleep(400);
   program.settle();
   return shown_on_screen(window);
+}
+
+std::string ProgramWindowTest::generate_avatar(const std::string& path) {
+  PostMessageA(child(kGenerateButtonChildId), BM_CLICK, 0, 0);
+  const std::string proposed = answer_file_dialog(program_, window_, path.c_str());
+  HWND message = program_.wait_for_other_window("#32770", window_);
+  EXPECT_NE(message, nullptr);
+  if (message) PostMessageA(message, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  program_.settle();
+  return proposed;
 }
 
 HWND file_name_box(HWND dialog) {

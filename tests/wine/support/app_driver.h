@@ -109,6 +109,8 @@ class ProgramWindowTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
   HWND child(int id) const { return find_child_by_id(window_, id); }
+  // 生成头像 answered with `path` and its message box closed; the name the save dialog proposed.
+  std::string generate_avatar(const std::string& path);
 
   RunningProgram program_;
   HWND window_ = nullptr;
