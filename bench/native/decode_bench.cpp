@@ -18,6 +18,7 @@
 
 #include <jpeglib.h>
 
+#include "bench/common/libjpeg_peer.h"
 #include "bench/common/paired.h"
 #include "tests/native/jpeg_writer.h"
 
@@ -142,25 +143,6 @@ Bytes make_jpeg(int width, int height) {
   });
 }
 
-// libjpeg alone: every scanline into one new buffer (ours gets a new block too).
-void libjpeg_decode(const Bytes& file) {
-  jpeg_decompress_struct cinfo;
-  jpeg_error_mgr errors;
-  cinfo.err = jpeg_std_error(&errors);
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, file.data(), file.size());
-  jpeg_read_header(&cinfo, TRUE);
-  jpeg_start_decompress(&cinfo);
-  const size_t row = size_t(cinfo.output_width) * cinfo.output_components;
-  std::unique_ptr<uint8_t[]> image(new uint8_t[row * cinfo.output_height]);
-  while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW p = image.get() + row * cinfo.output_scanline;
-    jpeg_read_scanlines(&cinfo, &p, 1);
-  }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
-}
-
 Bytes make_bmp(int32_t width, int32_t height) {
   const korvane::BmpLayout layout = *korvane::bmp_layout(width, height);
   Bytes file(static_cast<size_t>(layout.file_size));
@@ -189,7 +171,7 @@ int main() {
         [&] {
           if (!korvane::decode_jpeg(korvane::ByteSpan{jpeg.data(), jpeg.size()})) std::abort();
         },
-        [&] { libjpeg_decode(jpeg); }, true);
+        [&] { korvane::bench::libjpeg_decode(jpeg.data(), jpeg.size()); }, true);
   }
   {
     const Bytes bmp = make_bmp(10000, 10000);

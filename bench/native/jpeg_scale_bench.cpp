@@ -14,6 +14,7 @@
 
 #include <jpeglib.h>
 
+#include "bench/common/libjpeg_peer.h"
 #include "bench/common/paired.h"
 #include "bench/common/pictures.h"
 #include "picture/formats/decoders.h"
@@ -34,26 +35,6 @@ void frame_of(const korvane::StillPicture& picture, const korvane::SourceRect& p
     std::abort();
 }
 
-void libjpeg_eighth(const Bytes& file) {
-  jpeg_decompress_struct cinfo;
-  jpeg_error_mgr errors;
-  cinfo.err = jpeg_std_error(&errors);
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, file.data(), file.size());
-  jpeg_read_header(&cinfo, TRUE);
-  cinfo.scale_num = 1;
-  cinfo.scale_denom = 8;
-  jpeg_start_decompress(&cinfo);
-  const size_t row = size_t(cinfo.output_width) * cinfo.output_components;
-  std::unique_ptr<uint8_t[]> image(new uint8_t[row * cinfo.output_height]);
-  while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW p = image.get() + row * cinfo.output_scanline;
-    jpeg_read_scanlines(&cinfo, &p, 1);
-  }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
-}
-
 }  // namespace
 
 int main() {
@@ -70,7 +51,8 @@ int main() {
     frame_of(*picture, korvane::jpeg_scaled_source(whole, info->width, info->height, scale), frame);
   };
   timed_pairs(
-      "frame_from_reduced_vs_libjpeg_eighth", kPairs, reduced, [&] { libjpeg_eighth(file); }, true);
+      "frame_from_reduced_vs_libjpeg_eighth", kPairs, reduced,
+      [&] { korvane::bench::libjpeg_decode(file.data(), file.size(), 1); }, true);
   timed_pairs(
       "frame_from_reduced_vs_whole", kPairs, reduced,
       [&] {
