@@ -407,6 +407,36 @@ TEST_F(PictureBoxTest, ThousandPicturesLeaveNoGdiObjectsBehind) {
   EXPECT_LE(after.handles, before.handles + 2);
 }
 
+// The right click's menu, read while it is open (a timer of this thread runs inside the menu's own
+// loop): its entries and their keys in the interface's language, whatever the system's.
+std::vector<std::wstring> g_menu_entries;
+void CALLBACK read_open_menu(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND popup = FindWindowW(L"#32768", nullptr);
+  if (!popup || !IsWindowVisible(popup)) return;
+  KillTimer(nullptr, timer);
+  HMENU menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
+  for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
+    wchar_t text[64] = {};
+    GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+    g_menu_entries.push_back(text);
+  }
+  EndMenu();
+}
+
+TEST_F(PictureBoxTest, MenuNamesItsEntriesAndTheirKeys) {
+  g_menu_entries.clear();
+  const UINT_PTR timer = SetTimer(nullptr, 0, 100, read_open_menu);
+  ASSERT_NE(timer, 0u);
+  POINT at{40, 40};
+  ClientToScreen(box_->hwnd(), &at);
+  SendMessageW(box_->hwnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(box_->hwnd()), MAKELPARAM(at.x, at.y));
+  KillTimer(nullptr, timer);
+  const std::vector<std::wstring> want = {
+      L"向右旋转\tCtrl+R", L"向左旋转\tCtrl+Shift+R", L"水平翻转\tCtrl+M", L"还原", L"",
+      L"粘贴图片\tCtrl+V", L"复制头像\tCtrl+C"};
+  EXPECT_EQ(g_menu_entries, want);
+}
+
 // An animation of any format, as the player sees it: a 2 x 2 canvas whose first frame is wholly
 // see-through blue, its second opaque red, played once.
 class SeeThroughThenRed : public Animation {
