@@ -3,8 +3,8 @@
 // StillPicture: width x height pixels, rows top-down, no padding (stride = width * channels),
 // owned by the picture. `channels` is 3 (blue, green, red: opaque) or 4 (blue, green, red,
 // alpha, straight, not premultiplied). Palettes, grey levels, 16-bit samples and bit planes are
-// expanded inside the decoder; composing see-through pixels over a background is the widget's
-// job, done once. The pixels stay as stored: `orientation` says how to turn them (orientation.h).
+// expanded inside the decoder; composing see-through pixels over a background is the scene's
+// job (scene/scene_picture.h), done once. The pixels stay as stored: `orientation` says how to turn them.
 //
 // Animation: a walker that composes frame after frame on an animation canvas of its own
 // (animation_canvas.h: 4 bytes a pixel, blue, green, red, alpha, rows top-down), saying what each
