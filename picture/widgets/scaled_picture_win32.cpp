@@ -97,7 +97,7 @@ bool ScaledImage::keeps_stored_for(const FramePlan& plan, Sampling sampling, uin
   FramePlan same_turn = plan;
   same_turn.orientation = plan_.orientation;
   same_turn.shown_part = plan_.shown_part;
-  return valid_ && stored_valid_ && version_ == version && (sampling_ == sampling || !plan.whole) && same_turn == plan_;
+  return stored_valid_ && fits(same_turn, sampling, version);
 }
 
 bool ScaledImage::ensure_changed(const Scene& scene, SIZE size, Sampling sampling, uint64_t version,
